@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/Drawables.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+// What a frame shows, back to front, in world units (origin at the view centre, y up).
+struct DrawCmd {
+  enum class Kind { Sprite, Rect, Text } kind = Kind::Rect;
+  const std::string* sprite = nullptr;  // Sprite: path under Resources/Sprite
+  const Text* text = nullptr;           // Text: the component (text, size, colour, alignment)
+  float cx = 0, cy = 0, w = 0, h = 0;   // centre and size after scale
+  float rotation = 0;                   // degrees, counter-clockwise
+  Color color;
+  float fill = 1;
+  FillMethod fillMethod = FillMethod::None;
+  bool fillClockwise = true;
+  float cornerRadius = 0;
+  float textScale = 1;  // Text: world scale applied to the font size
+};
+
+struct DrawList {
+  std::vector<DrawCmd> cmds;
+  void Clear() { cmds.clear(); }
+};
+
+}  // namespace engine

@@ -1,0 +1,326 @@
+#include "engine/Engine.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Layout.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+Engine::Engine() { gCurrent = this; }
+
+Engine::~Engine() {
+  // Tear the world down while this engine is still current, so callbacks may reach it.
+  mCapture.reset();
+  while (!mRoots.empty()) {
+    GameObject* last = mRoots.back().get();
+    DestroyNow(last);
+  }
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+Engine& Engine::Current() { return *gCurrent; }
+bool Engine::HasCurrent() { return gCurrent != nullptr; }
+
+GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
+  return Adopt(std::make_unique<GameObject>(name), parent);
+}
+
+GameObject* Engine::Adopt(std::unique_ptr<GameObject> tree, GameObject* parent, int index) {
+  GameObject* g = tree.get();
+  if (parent) {
+    parent->Attach(std::move(tree), index);
+    return g;
+  }
+  g->mParent = nullptr;
+  if (index < 0 || index > static_cast<int>(mRoots.size())) index = static_cast<int>(mRoots.size());
+  mRoots.insert(mRoots.begin() + index, std::move(tree));
+  g->SetInWorld(true);
+  if (g->mActiveSelf && !g->mActiveInHierarchy) g->SetActiveInHierarchy(true);
+  return g;
+}
+
+GameObject* Engine::Instantiate(const Prefab& prefab, GameObject* parent) {
+  std::string err;
+  auto tree = LayoutLoader::Build(prefab.root, prefab.path, &err);
+  if (!tree) {
+    Log::Error(err);
+    return nullptr;
+  }
+  tree->name = prefab.name + "(Clone)";
+  return Adopt(std::move(tree), parent);
+}
+
+void Engine::Destroy(GameObject* go) {
+  if (!go || go->IsDestroyed() || go->mPendingDestroy) return;
+  go->mPendingDestroy = true;
+  mPendingDestroy.push_back(go->SelfRef());
+}
+
+static void CollectDestroy(GameObject& g, std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>>& out) {
+  for (auto& c : g.components()) out.push_back({c.get(), c->Token()});
+  for (auto& ch : g.children()) CollectDestroy(*ch, out);
+}
+
+void Engine::DestroyNow(GameObject* go) {
+  if (!go || go->IsDestroyed()) return;
+  if (go->mActiveInHierarchy) go->SetActiveInHierarchy(false);
+  std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> comps;
+  CollectDestroy(*go, comps);
+  for (auto& [c, tok] : comps)
+    if (tok->alive && c->mAwoken) c->OnDestroy();
+  if (go->IsDestroyed()) return;
+  // Handles read null from here on, even before the memory goes.
+  go->Walk([](GameObject& g) {
+    g.mTok->alive = false;
+    for (auto& c : g.components()) c->mTok->alive = false;
+  });
+  std::unique_ptr<GameObject> owned = go->Detach();
+  owned.reset();
+}
+
+void Engine::FlushDestroys() {
+  while (!mPendingDestroy.empty()) {
+    auto batch = std::move(mPendingDestroy);
+    mPendingDestroy.clear();
+    for (auto& r : batch)
+      if (GameObject* g = r.get()) DestroyNow(g);
+  }
+}
+
+GameObject* Engine::Find(const std::string& name) const {
+  GameObject* found = nullptr;
+  for (auto& r : mRoots) {
+    if (found) break;
+    r->Walk(
+        [&](GameObject& g) {
+          if (!found && g.name == name) found = &g;
+        },
+        true);
+  }
+  return found;
+}
+
+int Engine::ObjectCount() const {
+  int n = 0;
+  for (auto& r : mRoots) r->Walk([&](GameObject&) { ++n; });
+  return n;
+}
+
+void Engine::LoadScene(int index) { mPendingScene = index; }
+
+bool Engine::LoadSceneNow(int index) {
+  std::string file = resources.ScenePath(index);
+  std::ifstream in(file);
+  if (!in) {
+    Log::Error("scene " + std::to_string(index) + ": cannot open " + file);
+    return false;
+  }
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(in);
+  } catch (const std::exception& e) {
+    Log::Error(file + ": not valid JSON: " + e.what());
+    return false;
+  }
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+    Log::Error(file + ": a scene must be an object with an \"objects\" array");
+    return false;
+  }
+  // Build everything first so a bad node leaves the world untouched.
+  std::vector<std::unique_ptr<GameObject>> built;
+  for (size_t i = 0; i < doc["objects"].size(); ++i) {
+    std::string err;
+    auto tree = LayoutLoader::Build(doc["objects"][i], file, &err);
+    if (!tree) {
+      Log::Error(err);
+      return false;
+    }
+    built.push_back(std::move(tree));
+  }
+  mScene = index;
+  for (auto& t : built) Adopt(std::move(t));
+  return true;
+}
+
+GameObject* Engine::HitTest(float x, float y) const {
+  GameObject* hit = nullptr;
+  for (auto& r : mRoots)
+    r->Walk(
+        [&](GameObject& g) {
+          if (g.hitTarget && g.WorldRect().Contains(x, y)) hit = &g;
+        },
+        true);
+  return hit;
+}
+
+void Engine::DeliverPointer(const PointerEvent& e) {
+  Vec2 p{e.x, e.y};
+  auto deliver = [&](GameObject* g, int kind) {
+    std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> comps;
+    for (auto& c : g->components()) comps.push_back({c.get(), c->Token()});
+    for (auto& [c, tok] : comps) {
+      if (!tok->alive || !c->isActiveAndEnabled()) continue;
+      if (kind == 0)
+        c->OnPointerDown(p);
+      else if (kind == 1)
+        c->OnPointerDrag(p);
+      else
+        c->OnPointerUp(p);
+    }
+  };
+  switch (e.type) {
+    case PointerEvent::Type::Down: {
+      if (mCapture && !multiTouchEnabled) return;  // one touch at a time
+      GameObject* g = HitTest(e.x, e.y);
+      mCapture = g ? g->SelfRef() : Ref<GameObject>();
+      if (g) deliver(g, 0);
+      break;
+    }
+    case PointerEvent::Type::Move:
+      if (GameObject* g = mCapture.get())
+        if (g->activeInHierarchy()) deliver(g, 1);
+      break;
+    case PointerEvent::Type::Up: {
+      GameObject* g = mCapture.get();
+      mCapture.reset();
+      if (g && g->activeInHierarchy()) deliver(g, 2);
+      break;
+    }
+  }
+}
+
+void Engine::ForEachActiveComponent(const std::function<void(Component&)>& fn) {
+  std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> list;
+  for (auto& r : mRoots)
+    r->Walk(
+        [&](GameObject& g) {
+          for (auto& c : g.components()) list.push_back({c.get(), c->Token()});
+        },
+        true);
+  for (auto& [c, tok] : list)
+    if (tok->alive && c->isActiveAndEnabled()) fn(*c);
+}
+
+void Engine::SendPause(bool paused) {
+  ForEachActiveComponent([&](Component& c) { c.OnApplicationPause(paused); });
+}
+void Engine::SendFocus(bool focus) {
+  ForEachActiveComponent([&](Component& c) { c.OnApplicationFocus(focus); });
+}
+void Engine::SendQuit() {
+  ForEachActiveComponent([&](Component& c) { c.OnApplicationQuit(); });
+}
+
+void Engine::Tick(float dt) {
+  time.deltaTime = dt;
+  time.time += dt;
+  time.frameCount++;
+
+  if (!mPointerQueue.empty()) {
+    auto events = std::move(mPointerQueue);
+    mPointerQueue.clear();
+    for (auto& e : events) DeliverPointer(e);
+  }
+
+  // Objects created during Update get their first Update next frame.
+  mUpdateList.clear();
+  for (auto& r : mRoots)
+    r->Walk(
+        [&](GameObject& g) {
+          for (auto& c : g.components())
+            if (c->mEnabled) mUpdateList.push_back({c.get(), c->Token()});
+        },
+        true);
+  for (size_t i = 0; i < mUpdateList.size(); ++i) {
+    Component* c = mUpdateList[i].first;
+    if (!mUpdateList[i].second->alive || !c->isActiveAndEnabled()) continue;
+    if (!c->mStarted) {
+      c->mStarted = true;
+      c->Start();
+      if (!mUpdateList[i].second->alive || !c->isActiveAndEnabled()) continue;
+    }
+    c->Update(dt);
+  }
+
+  scheduler.Update(dt);
+  tweens.Update(dt);
+  scheduler.RunEndOfFrame();
+  FlushDestroys();
+
+  if (mPendingScene >= 0) {
+    int next = mPendingScene;
+    mPendingScene = -1;
+    mCapture.reset();
+    std::vector<GameObject*> doomed;
+    for (auto& r : mRoots)
+      if (!r->mDontDestroyOnLoad) doomed.push_back(r.get());
+    for (auto* g : doomed) DestroyNow(g);
+    LoadSceneNow(next);
+  }
+}
+
+static void EmitImage(const Image& img, const GameObject& g, const Resources& res, DrawList& out) {
+  Rect r = g.WorldRect();
+  if ((r.w == 0 || r.h == 0) && !img.sprite.empty()) {
+    Vec2 s = res.SpriteSize(img.sprite);
+    Vec3 ws = g.WorldScale();
+    r.w = s.x * std::fabs(ws.x);
+    r.h = s.y * std::fabs(ws.y);
+  }
+  if (r.w <= 0 || r.h <= 0 || img.color.a <= 0) return;
+  DrawCmd c;
+  c.kind = img.sprite.empty() ? DrawCmd::Kind::Rect : DrawCmd::Kind::Sprite;
+  c.sprite = img.sprite.empty() ? nullptr : &img.sprite;
+  c.cx = r.cx;
+  c.cy = r.cy;
+  c.w = r.w;
+  c.h = r.h;
+  c.rotation = g.WorldRotation();
+  c.color = img.color;
+  c.fill = img.fillAmount;
+  c.fillMethod = img.fillMethod;
+  c.fillClockwise = img.fillClockwise;
+  c.cornerRadius = img.cornerRadius;
+  out.cmds.push_back(c);
+}
+
+static void EmitTree(const GameObject& g, const Resources& res, DrawList& out) {
+  if (!g.activeInHierarchy()) return;
+  for (auto& comp : g.components()) {
+    if (!comp->enabled()) continue;
+    if (auto* img = dynamic_cast<const Image*>(comp.get())) {
+      EmitImage(*img, g, res, out);
+    } else if (auto* txt = dynamic_cast<const Text*>(comp.get())) {
+      if (txt->text.empty() || txt->color.a <= 0) continue;
+      Rect r = g.WorldRect();
+      DrawCmd c;
+      c.kind = DrawCmd::Kind::Text;
+      c.text = txt;
+      c.cx = r.cx;
+      c.cy = r.cy;
+      c.w = r.w;
+      c.h = r.h;
+      c.rotation = g.WorldRotation();
+      c.color = txt->color;
+      Vec3 ws = g.WorldScale();
+      c.textScale = std::fabs(ws.y);
+      out.cmds.push_back(c);
+    }
+  }
+  for (auto& ch : g.children()) EmitTree(*ch, res, out);
+}
+
+void Engine::BuildDrawList(DrawList& out) const {
+  out.Clear();
+  for (auto& r : mRoots) EmitTree(*r, resources, out);
+}
+
+}  // namespace engine

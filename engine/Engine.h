@@ -1,0 +1,118 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Clock.h"
+#include "engine/DrawList.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Scheduler.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+
+namespace engine {
+
+class SaveStore;
+
+struct PointerEvent {
+  enum class Type { Down, Move, Up } type;
+  float x, y;  // world units
+};
+
+// The world and the services every component reaches. One engine is current at a time.
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  static Engine& Current();
+  static bool HasCurrent();
+
+  Time time;
+  Scheduler scheduler;
+  TweenManager tweens;
+  Random random;
+  Clock clock;
+  Resources resources;
+  // Size of the view in world units; the platform letterboxes it into the window.
+  Vec2 viewSize{1080, 1920};
+  // Pixel size of the screen (window or software surface).
+  int screenWidth = 540, screenHeight = 960;
+  bool multiTouchEnabled = true;
+
+  void SetAudio(AudioBackend* audio) { mAudio = audio; }
+  AudioBackend* Audio() const { return mAudio; }
+  int OpenAudioChannel() { return mNextChannel++; }
+  void SetSaveStore(SaveStore* s) { mStore = s; }
+  SaveStore* Store() const { return mStore; }
+  const std::string& DataDir() const { return mDataDir; }
+  void SetDataDir(const std::string& d) { mDataDir = d; }
+
+  // World objects.
+  GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+  GameObject* Adopt(std::unique_ptr<GameObject> tree, GameObject* parent = nullptr, int index = -1);
+  GameObject* Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
+  void Destroy(GameObject* go);  // at the end of the frame
+  const std::vector<std::unique_ptr<GameObject>>& Roots() const { return mRoots; }
+  GameObject* Find(const std::string& name) const;  // an active object anywhere
+  template <class T>
+  T* FindObjectOfType() const {
+    T* found = nullptr;
+    for (auto& r : mRoots) {
+      if (found) break;
+      if (!r->activeInHierarchy()) continue;
+      r->Walk(
+          [&](GameObject& g) {
+            if (!found)
+              if (auto* t = g.GetComponent<T>()) found = t;
+          },
+          true);
+    }
+    return found;
+  }
+  int ObjectCount() const;
+
+  // Scenes: loaded at the end of the frame; objects marked to survive stay.
+  void LoadScene(int index);
+  int CurrentScene() const { return mScene; }
+  bool SceneLoadPending() const { return mPendingScene >= 0; }
+  // Loads a scene now (start-up). False and a logged reason on a missing or malformed file.
+  bool LoadSceneNow(int index);
+
+  // Input: queued, delivered in the input phase of the next Tick.
+  void PushPointer(PointerEvent e) { mPointerQueue.push_back(e); }
+  GameObject* HitTest(float x, float y) const;
+  GameObject* PointerCapture() const { return mCapture.get(); }
+
+  // App notifications, delivered at once to every active component.
+  void SendPause(bool paused);
+  void SendFocus(bool focus);
+  void SendQuit();
+
+  // One frame: input, Update, timers and routines, tweens, end of frame, destroys and scene load.
+  void Tick(float dt);
+  void BuildDrawList(DrawList& out) const;
+
+ private:
+  void DeliverPointer(const PointerEvent& e);
+  void FlushDestroys();
+  void DestroyNow(GameObject* go);
+  void ForEachActiveComponent(const std::function<void(Component&)>& fn);
+
+  std::vector<std::unique_ptr<GameObject>> mRoots;
+  std::vector<Ref<GameObject>> mPendingDestroy;
+  std::vector<PointerEvent> mPointerQueue;
+  Ref<GameObject> mCapture;
+  int mScene = -1;
+  int mPendingScene = -1;
+  AudioBackend* mAudio = nullptr;
+  int mNextChannel = 0;
+  SaveStore* mStore = nullptr;
+  std::string mDataDir;
+  std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> mUpdateList;
+  friend class GameObject;
+};
+
+}  // namespace engine
