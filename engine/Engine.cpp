@@ -223,12 +223,16 @@ void Engine::Tick(float dt) {
   time.deltaTime = dt;
   time.time += dt;
   time.frameCount++;
+  clock.Advance(dt);  // a fixed clock follows simulated time
 
   if (!mPointerQueue.empty()) {
     auto events = std::move(mPointerQueue);
     mPointerQueue.clear();
     for (auto& e : events) DeliverPointer(e);
   }
+
+  mKeysThisFrame = std::move(mKeyQueue);
+  mKeyQueue.clear();
 
   // Objects created during Update get their first Update next frame.
   mUpdateList.clear();
@@ -255,16 +259,29 @@ void Engine::Tick(float dt) {
   scheduler.RunEndOfFrame();
   FlushDestroys();
 
+  mKeysThisFrame.clear();
   if (mPendingScene >= 0) {
     int next = mPendingScene;
     mPendingScene = -1;
-    mCapture.reset();
-    std::vector<GameObject*> doomed;
-    for (auto& r : mRoots)
-      if (!r->mDontDestroyOnLoad) doomed.push_back(r.get());
-    for (auto* g : doomed) DestroyNow(g);
-    LoadSceneNow(next);
+    LoadSceneImmediate(next);
   }
+}
+
+bool Engine::KeyPressed(const std::string& key) const {
+  for (auto& k : mKeysThisFrame)
+    if (k == key) return true;
+  return false;
+}
+
+bool Engine::LoadSceneImmediate(int index) {
+  mCapture.reset();
+  std::vector<Ref<GameObject>> doomed;
+  for (auto& r : mRoots)
+    if (!r->mDontDestroyOnLoad) doomed.push_back(r->SelfRef());
+  for (auto& g : doomed)
+    if (g) DestroyNow(g.get());
+  FlushDestroys();
+  return LoadSceneNow(index);
 }
 
 static void EmitImage(const Image& img, const GameObject& g, const Resources& res, DrawList& out) {

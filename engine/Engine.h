@@ -86,6 +86,13 @@ class Engine {
   GameObject* HitTest(float x, float y) const;
   GameObject* PointerCapture() const { return mCapture.get(); }
 
+  // Keys pressed this frame ("escape", "back", "space"); read by components during Update.
+  void PushKey(const std::string& key) { mKeyQueue.push_back(key); }
+  bool KeyPressed(const std::string& key) const;
+
+  // Swaps scenes now (start-up aid): objects not marked to survive go, then the scene loads.
+  bool LoadSceneImmediate(int index);
+
   // App notifications, delivered at once to every active component.
   void SendPause(bool paused);
   void SendFocus(bool focus);
@@ -104,6 +111,7 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> mRoots;
   std::vector<Ref<GameObject>> mPendingDestroy;
   std::vector<PointerEvent> mPointerQueue;
+  std::vector<std::string> mKeyQueue, mKeysThisFrame;
   Ref<GameObject> mCapture;
   int mScene = -1;
   int mPendingScene = -1;

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/GameHooks.h"
+#include "app/Script.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace quorbit {
+
+// Runs one frame of the whole program (events, engine tick, render); supplied by the app.
+struct FrameRunner {
+  virtual ~FrameRunner() = default;
+  virtual void RunFrame(float dt) = 0;
+  virtual bool Screenshot(const std::string& path, std::string* error) = 0;
+  virtual void Quit() = 0;  // the quit notification
+};
+
+// Executes script commands against a running game. Output (dump/echo lines) goes to `out`.
+class Driver {
+ public:
+  Driver(engine::Engine& e, FrameRunner& runner, GameHooks& hooks, FILE* out);
+
+  // Lines that must act before the first frame (leading `player set`) are run by RunPrelude.
+  size_t RunPrelude(const std::vector<ScriptLine>& lines, std::string& error, int& errorLine);
+  // Runs lines[from..]; returns false with error/errorLine on a command that cannot be carried
+  // out. `quit` is set when the script ended the run with `app quit`.
+  bool Run(const std::vector<ScriptLine>& lines, size_t from, std::string& error, int& errorLine, bool& quit);
+
+  float dt = 1.0f / 60.0f;
+
+  nlohmann::json DumpTree() const;
+  nlohmann::json DumpScene() const;
+
+ private:
+  bool Exec(const ScriptLine& l, std::string& err, bool& quit);
+  void Frames(long long n);
+  bool FindTapTarget(const std::string& name, float& x, float& y, std::string& err) const;
+  void Print(const nlohmann::json& j);
+
+  engine::Engine& mEngine;
+  FrameRunner& mRunner;
+  GameHooks& mHooks;
+  FILE* mOut;
+};
+
+}  // namespace quorbit

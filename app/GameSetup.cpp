@@ -1,0 +1,7 @@
+#include "app/GameHooks.h"
+
+namespace quorbit {
+
+void SetUpGame(GameHooks& hooks) { (void)hooks; }
+
+}  // namespace quorbit

@@ -1,0 +1,823 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Drawables.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "tests/engine/TestAssets.h"
+
+using namespace quorbit;
+using engine::Color;
+using engine::DrawCmd;
+using engine::FillMethod;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+const Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1}, kBlack{0, 0, 0, 1};
+
+Rgb ToRgb(const Color& c) {
+  return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
+}
+
+::testing::AssertionResult Near(Rgb got, Rgb want, int tol = 4) {
+  if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want (" << want.r << ","
+                                       << want.g << "," << want.b << ")";
+}
+
+// A PNG whose pixel colour is a function of its position.
+void WritePng(const std::string& file, int w, int h, const std::function<SDL_Color(int, int)>& at) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(s, nullptr);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      SDL_Color c = at(x, y);
+      reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+          SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+    }
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0) << IMG_GetError();
+  SDL_FreeSurface(s);
+}
+
+// A screenshot read back from its PNG, addressed in world units.
+class Frame {
+ public:
+  Frame(const std::string& png, ViewMapping m) : mMap(m) {
+    SDL_Surface* raw = IMG_Load(png.c_str());
+    if (raw) {
+      mSurf = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(raw);
+    }
+  }
+  ~Frame() {
+    if (mSurf) SDL_FreeSurface(mSurf);
+  }
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+  bool Ok() const { return mSurf != nullptr; }
+  int Width() const { return mSurf->w; }
+  int Height() const { return mSurf->h; }
+  Rgb Pixel(int x, int y) const {
+    Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mSurf->pixels) + y * mSurf->pitch)[x];
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+  }
+  Rgb At(float wx, float wy) const {
+    engine::Vec2 p = mMap.WorldToPixel(wx, wy);
+    return Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+  }
+
+ private:
+  SDL_Surface* mSurf = nullptr;
+  ViewMapping mMap;
+};
+
+DrawCmd RectCmd(float cx, float cy, float w, float h, Color c) {
+  DrawCmd d;
+  d.kind = DrawCmd::Kind::Rect;
+  d.cx = cx;
+  d.cy = cy;
+  d.w = w;
+  d.h = h;
+  d.color = c;
+  return d;
+}
+
+DrawCmd SpriteCmd(const std::string& path, float cx, float cy, float w, float h, Color tint = kWhite) {
+  DrawCmd d = RectCmd(cx, cy, w, h, tint);
+  d.kind = DrawCmd::Kind::Sprite;
+  d.sprite = &path;
+  return d;
+}
+
+DrawCmd TextCmd(const engine::Text& t, float cx, float cy, float w, float h) {
+  DrawCmd d = RectCmd(cx, cy, w, h, t.color);
+  d.kind = DrawCmd::Kind::Text;
+  d.text = &t;
+  return d;
+}
+
+bool HasLog(const std::string& part, int* count = nullptr) {
+  int n = 0;
+  for (auto& e : engine::Log::Captured())
+    if (e.text.find(part) != std::string::npos) ++n;
+  if (count) *count = n;
+  return n > 0;
+}
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Log::ClearCapture();
+    std::string spr = assets.Path() + "/Resources/Sprite/Test/";
+    WritePng(spr + "White.png", 16, 16, [](int, int) { return SDL_Color{255, 255, 255, 255}; });
+    // Left half red, right half blue.
+    WritePng(spr + "LeftRight.png", 20, 20, [](int x, int) {
+      return x < 10 ? SDL_Color{255, 0, 0, 255} : SDL_Color{0, 0, 255, 255};
+    });
+    // Top half green, bottom half red.
+    WritePng(spr + "TopBottom.png", 20, 20, [](int, int y) {
+      return y < 10 ? SDL_Color{0, 255, 0, 255} : SDL_Color{255, 0, 0, 255};
+    });
+  }
+
+  void Start(int w, int h, const std::string& font = "") {
+    PlatformOptions o;
+    o.headless = true;
+    o.width = w;
+    o.height = h;
+    o.assetsDir = assets.Path();
+    o.fontPath = font;
+    std::string err;
+    ASSERT_TRUE(platform.Init(o, &err)) << err;
+    platform.viewBackground = kBlack;
+    platform.letterboxColor = Color{0.2f, 0.2f, 0.2f, 1};
+  }
+
+  // Renders the list and reads the frame back through a PNG.
+  std::unique_ptr<Frame> Draw(const std::vector<DrawCmd>& cmds, engine::Vec2 view = {1080, 1920}) {
+    engine::DrawList list;
+    list.cmds = cmds;
+    platform.Render(list, view);
+    platform.Present();
+    std::string png = assets.Path() + "/shot.png", err;
+    EXPECT_TRUE(platform.Screenshot(png, &err)) << err;
+    auto f = std::make_unique<Frame>(png, platform.Mapping(view));
+    EXPECT_TRUE(f->Ok());
+    return f;
+  }
+
+  TempAssets assets;
+  SdlPlatform platform;
+  std::string white = "Test/White", leftRight = "Test/LeftRight", topBottom = "Test/TopBottom";
+};
+
+// ---- the view in the frame ----
+
+TEST_F(PlatformTest, ViewIsLetterboxedIntoAWideSurfaceAndClipsWhatLiesOutside) {
+  Start(1000, 1000);
+  // 1080 x 1920 units into 1000 x 1000 pixels: 562.5 pixels wide, bars of 218.75 on either side.
+  auto f = Draw({RectCmd(-440, 860, 100, 100, kRed), RectCmd(0, 0, 200, 200, kGreen),
+                 RectCmd(-700, 0, 200, 200, kBlue)});
+  ASSERT_EQ(f->Width(), 1000);
+  Rgb bar{51, 51, 51};
+  EXPECT_TRUE(Near(f->Pixel(100, 500), bar));
+  EXPECT_TRUE(Near(f->Pixel(900, 500), bar));
+  EXPECT_TRUE(Near(f->Pixel(215, 10), bar));  // just left of the view
+  EXPECT_TRUE(Near(f->Pixel(222, 10), {0, 0, 0}));
+  EXPECT_TRUE(Near(f->At(-440, 860), ToRgb(kRed)));  // top-left corner region
+  EXPECT_TRUE(Near(f->Pixel(500, 500), ToRgb(kGreen)));
+  // The blue rect sits left of the view: the bar stays a bar.
+  EXPECT_TRUE(Near(f->Pixel(200, 500), bar));
+}
+
+TEST_F(PlatformTest, RenderWithoutAViewSizeUsesTheCurrentEnginesView) {
+  Start(600, 1320);
+  engine::Engine eng;
+  eng.viewSize = {1200, 2640};
+  engine::DrawList list;
+  list.cmds = {RectCmd(570, 0, 40, 40, kRed)};  // outside a 1080-wide view, inside a 1200-wide one
+  platform.Render(list);
+  std::string png = assets.Path() + "/tall.png", err;
+  ASSERT_TRUE(platform.Screenshot(png, &err)) << err;
+  Frame f(png, platform.Mapping(eng.viewSize));
+  EXPECT_TRUE(Near(f.At(570, 0), ToRgb(kRed)));
+  EXPECT_TRUE(Near(f.At(0, 0), {0, 0, 0}));
+}
+
+// ---- sprites and rects ----
+
+TEST_F(PlatformTest, SpritesAreStretchedTintedAndLaterCommandsDrawOnTop) {
+  Start(540, 960);
+  auto f = Draw({SpriteCmd(leftRight, -200, 0, 400, 200), SpriteCmd(white, 300, 300, 100, 100, kGreen),
+                 SpriteCmd(white, 300, -300, 100, 100, Color{1, 1, 1, 0.5f}), RectCmd(-300, 0, 50, 50, kGreen)});
+  // The 20-pixel image fills 400 x 200 units: left half red, right half blue.
+  EXPECT_TRUE(Near(f->At(-350, 0), ToRgb(kRed)));
+  EXPECT_TRUE(Near(f->At(-50, 0), ToRgb(kBlue)));
+  EXPECT_TRUE(Near(f->At(-300, 95), ToRgb(kRed)));  // still inside at the top edge
+  EXPECT_TRUE(Near(f->At(-200, 110), {0, 0, 0}));
+  EXPECT_TRUE(Near(f->At(300, 300), ToRgb(kGreen)));
+  EXPECT_TRUE(Near(f->At(300, -300), {128, 128, 128}, 3));  // half alpha over black
+  EXPECT_TRUE(Near(f->At(-300, 0), ToRgb(kGreen)));         // the rect drawn after the sprite
+}
+
+TEST_F(PlatformTest, PartialFillsCropTheImageInsteadOfSqueezingIt) {
+  Start(540, 960);
+  struct Case {
+    const char* name;
+    const std::string* sprite;
+    FillMethod method;
+    float fill;
+    std::vector<std::pair<engine::Vec2, Rgb>> expect;
+  } cases[] = {
+      // Half of a red|blue image filled from the left shows only its red half, at full scale.
+      {"horizontal", &leftRight, FillMethod::Horizontal, 0.5f,
+       {{{-150, 0}, {255, 0, 0}}, {{-40, 0}, {255, 0, 0}}, {{40, 0}, {0, 0, 0}}, {{150, 0}, {0, 0, 0}}}},
+      {"horizontal 3/4", &leftRight, FillMethod::Horizontal, 0.75f,
+       {{{-150, 0}, {255, 0, 0}}, {{40, 0}, {0, 0, 255}}, {{120, 0}, {0, 0, 0}}}},
+      // A quarter of a green-over-red image filled from the bottom shows red only, low down.
+      {"vertical", &topBottom, FillMethod::Vertical, 0.25f,
+       {{{0, -180}, {255, 0, 0}}, {{0, -130}, {255, 0, 0}}, {{0, -70}, {0, 0, 0}}, {{0, 100}, {0, 0, 0}}}},
+      {"vertical 3/4", &topBottom, FillMethod::Vertical, 0.75f,
+       {{{0, -100}, {255, 0, 0}}, {{0, 50}, {0, 255, 0}}, {{0, 130}, {0, 0, 0}}}},
+      {"nothing filled", &white, FillMethod::Horizontal, 0.0f, {{{0, 0}, {0, 0, 0}}, {{-190, 0}, {0, 0, 0}}}},
+      {"fill ignored without a method", &white, FillMethod::None, 0.0f, {{{0, 0}, {255, 255, 255}}}},
+  };
+  for (auto& c : cases) {
+    DrawCmd d = SpriteCmd(*c.sprite, 0, 0, 400, 400);
+    d.fillMethod = c.method;
+    d.fill = c.fill;
+    auto f = Draw({d});
+    for (auto& [p, want] : c.expect) EXPECT_TRUE(Near(f->At(p.x, p.y), want)) << c.name << " at " << p.x << "," << p.y;
+  }
+}
+
+TEST_F(PlatformTest, RadialFillSweepsFromTheTopInTheChosenDirection) {
+  Start(540, 960);
+  struct Case {
+    float fill;
+    bool clockwise;
+    bool topRight, bottomRight, bottomLeft, topLeft;
+  } cases[] = {
+      {0.25f, true, true, false, false, false},  {0.25f, false, false, false, false, true},
+      {0.5f, true, true, true, false, false},    {0.75f, true, true, true, true, false},
+      {0.75f, false, false, true, true, true},   {1.0f, true, true, true, true, true},
+  };
+  for (auto& c : cases) {
+    for (bool sprite : {true, false}) {
+      DrawCmd d = sprite ? SpriteCmd(white, 0, 0, 400, 400, kGreen) : RectCmd(0, 0, 400, 400, kGreen);
+      d.fillMethod = FillMethod::Radial360;
+      d.fill = c.fill;
+      d.fillClockwise = c.clockwise;
+      auto f = Draw({d});
+      auto on = [&](bool b) { return b ? ToRgb(kGreen) : Rgb{0, 0, 0}; };
+      std::string what = std::string(sprite ? "sprite" : "rect") + " fill " + std::to_string(c.fill) +
+                         (c.clockwise ? " cw" : " ccw");
+      EXPECT_TRUE(Near(f->At(100, 100), on(c.topRight))) << what;
+      EXPECT_TRUE(Near(f->At(100, -100), on(c.bottomRight))) << what;
+      EXPECT_TRUE(Near(f->At(-100, -100), on(c.bottomLeft))) << what;
+      EXPECT_TRUE(Near(f->At(-100, 100), on(c.topLeft))) << what;
+    }
+  }
+}
+
+TEST_F(PlatformTest, RotationTurnsCounterClockwiseAboutTheCentre) {
+  Start(540, 960);
+  // A thin bar along x, turned 45 degrees counter-clockwise, runs from bottom-left to top-right.
+  DrawCmd bar = RectCmd(0, 0, 600, 20, kRed);
+  bar.rotation = 45;
+  auto f = Draw({bar});
+  EXPECT_TRUE(Near(f->At(150, 150), ToRgb(kRed)));
+  EXPECT_TRUE(Near(f->At(-150, -150), ToRgb(kRed)));
+  EXPECT_TRUE(Near(f->At(150, -150), {0, 0, 0}));
+  EXPECT_TRUE(Near(f->At(200, 0), {0, 0, 0}));
+
+  bar.rotation = 90;
+  f = Draw({bar});
+  EXPECT_TRUE(Near(f->At(0, 250), ToRgb(kRed)));
+  EXPECT_TRUE(Near(f->At(250, 0), {0, 0, 0}));
+
+  // A red|blue sprite turned a quarter counter-clockwise has its red (left) half at the bottom.
+  DrawCmd s = SpriteCmd(leftRight, 0, 0, 400, 400);
+  s.rotation = 90;
+  f = Draw({s});
+  EXPECT_TRUE(Near(f->At(0, -120), ToRgb(kRed)));
+  EXPECT_TRUE(Near(f->At(0, 120), ToRgb(kBlue)));
+
+  // A half-filled sprite turns about the whole image's centre: its filled left half ends up below.
+  s.fillMethod = FillMethod::Horizontal;
+  s.fill = 0.5f;
+  f = Draw({s});
+  EXPECT_TRUE(Near(f->At(0, -120), ToRgb(kRed)));
+  EXPECT_TRUE(Near(f->At(0, 120), {0, 0, 0}));
+}
+
+TEST_F(PlatformTest, RoundedRectsLeaveTheirCornersOpen) {
+  Start(540, 960);
+  DrawCmd r = RectCmd(0, 0, 400, 200, kGreen);
+  r.cornerRadius = 60;
+  auto f = Draw({r});
+  EXPECT_TRUE(Near(f->At(0, 0), ToRgb(kGreen)));
+  EXPECT_TRUE(Near(f->At(-190, 0), ToRgb(kGreen)));  // the straight left edge
+  EXPECT_TRUE(Near(f->At(0, 95), ToRgb(kGreen)));    // the straight top edge
+  for (auto [x, y] : {std::pair{-195.f, 95.f}, {195.f, 95.f}, {195.f, -95.f}, {-195.f, -95.f}})
+    EXPECT_TRUE(Near(f->At(x, y), {0, 0, 0})) << x << "," << y;
+  // Without a radius the corners are filled.
+  f = Draw({RectCmd(0, 0, 400, 200, kGreen)});
+  EXPECT_TRUE(Near(f->At(-195, 95), ToRgb(kGreen)));
+}
+
+TEST_F(PlatformTest, MissingSpriteDrawsNothingAndIsReportedOnce) {
+  Start(540, 960);
+  std::string missing = "Nope/Missing";
+  for (int i = 0; i < 3; ++i) {
+    auto f = Draw({SpriteCmd(missing, 0, 0, 200, 200), RectCmd(200, 200, 50, 50, kRed)});
+    EXPECT_TRUE(Near(f->At(0, 0), {0, 0, 0}));
+    EXPECT_TRUE(Near(f->At(200, 200), ToRgb(kRed)));
+  }
+  int n = 0;
+  EXPECT_TRUE(HasLog("Nope/Missing.png", &n));
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(PlatformTest, ScreenshotToAnUnwritablePlaceFailsWithAReason) {
+  Start(100, 100);
+  engine::DrawList list;
+  platform.Render(list, {1080, 1920});
+  std::string err;
+  EXPECT_FALSE(platform.Screenshot(assets.Path() + "/no/such/dir/shot.png", &err));
+  EXPECT_NE(err.find("shot.png"), std::string::npos) << err;
+}
+
+// ---- texts ----
+
+TEST_F(PlatformTest, TextIsRenderedOnceAndReusedUntilItChanges) {
+  Start(540, 960);
+  engine::Text t;
+  t.text = "Score 120";
+  t.fontSize = 60;
+  t.color = kWhite;
+  auto frame = [&](float cx = 0) {
+    engine::DrawList list;
+    list.cmds = {TextCmd(t, cx, 0, 600, 100)};
+    platform.Render(list, {1080, 1920});
+  };
+  frame();
+  frame();
+  auto s = platform.TextStats();
+  EXPECT_EQ(s.renders, 1u);
+  EXPECT_EQ(s.hits, 1u);
+  EXPECT_EQ(s.entries, 1u);
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool rerenders;
+  } changes[] = {
+      {"same again", [] {}, false},
+      {"string", [&] { t.text = "Score 130"; }, true},
+      {"size", [&] { t.fontSize = 72; }, true},
+      {"alignment", [&] { t.align = engine::TextAlign::Left; }, true},
+      {"bold", [&] { t.bold = true; }, true},
+      // The colour is applied while drawing, so fades re-render nothing.
+      {"colour", [&] { t.color = Color{1, 0, 0, 0.5f}; }, false},
+      // Every earlier look is still cached.
+      {"back to the first look",
+       [&] {
+         t.text = "Score 120";
+         t.fontSize = 60;
+         t.align = engine::TextAlign::Center;
+         t.bold = false;
+       },
+       false},
+      {"back to the bold look",
+       [&] {
+         t.text = "Score 130";
+         t.fontSize = 72;
+         t.align = engine::TextAlign::Left;
+         t.bold = true;
+       },
+       false},
+  };
+  for (auto& c : changes) {
+    uint64_t before = platform.TextStats().renders;
+    c.apply();
+    frame();
+    EXPECT_EQ(platform.TextStats().renders - before, c.rerenders ? 1u : 0u) << c.what;
+  }
+  // Moving the text is not a change of the text.
+  uint64_t before = platform.TextStats().renders;
+  frame(100);
+  EXPECT_EQ(platform.TextStats().renders, before);
+  // A new box is.
+  engine::DrawList list;
+  list.cmds = {TextCmd(t, 0, 0, 700, 100)};
+  platform.Render(list, {1080, 1920});
+  EXPECT_EQ(platform.TextStats().renders, before + 1);
+}
+
+TEST_F(PlatformTest, TextIsPlacedByAlignmentInItsBoxAndTakesItsColour) {
+  Start(540, 960);
+  engine::Text t;
+  t.text = "\u2588";  // a full block: solid pixels wherever the glyph is
+  t.fontSize = 200;
+  t.color = kGreen;
+  struct Case {
+    engine::TextAlign align;
+    float inkX, emptyX;
+  } cases[] = {
+      {engine::TextAlign::Left, -360, 0},
+      {engine::TextAlign::Center, 0, -360},
+      {engine::TextAlign::Right, 360, 0},
+  };
+  for (auto& c : cases) {
+    t.align = c.align;
+    auto f = Draw({TextCmd(t, 0, 0, 800, 300)});
+    EXPECT_TRUE(Near(f->At(c.inkX, 0), ToRgb(kGreen), 8)) << static_cast<int>(c.align);
+    EXPECT_TRUE(Near(f->At(c.emptyX, 0), {0, 0, 0})) << static_cast<int>(c.align);
+  }
+  // A new colour shows at once, from the same texture.
+  uint64_t renders = platform.TextStats().renders;
+  t.color = kRed;
+  auto red = Draw({TextCmd(t, 0, 0, 800, 300)});
+  EXPECT_TRUE(Near(red->At(360, 0), ToRgb(kRed), 8));
+  EXPECT_EQ(platform.TextStats().renders, renders);
+  // Lines stack around the centre.
+  t.align = engine::TextAlign::Center;
+  t.color = kGreen;
+  auto one = Draw({TextCmd(t, 0, 0, 800, 300)});
+  EXPECT_TRUE(Near(one->At(0, 200), {0, 0, 0}));
+  t.text = "\u2588\n\u2588";
+  auto two = Draw({TextCmd(t, 0, 0, 800, 300)});
+  EXPECT_TRUE(Near(two->At(0, 200), ToRgb(kGreen), 8));
+  EXPECT_TRUE(Near(two->At(0, -200), ToRgb(kGreen), 8));
+}
+
+TEST_F(PlatformTest, BoldTextIsHeavier) {
+  Start(540, 960);
+  engine::Text t;
+  t.text = "llll";
+  t.fontSize = 120;
+  auto ink = [&](bool bold) {
+    t.bold = bold;
+    t.color = kWhite;
+    auto f = Draw({TextCmd(t, 0, 0, 1000, 300)});
+    int n = 0;
+    for (int x = 0; x < f->Width(); ++x) n += f->Pixel(x, f->Height() / 2).r > 128;
+    return n;
+  };
+  int regular = ink(false), bold = ink(true);
+  EXPECT_GT(regular, 0);
+  EXPECT_GT(bold, regular);
+}
+
+TEST_F(PlatformTest, AFontThatCannotBeOpenedIsReportedOnceAndTextsAreSkipped) {
+  Start(540, 960, assets.Path() + "/no-such-font.ttf");
+  int n = 0;
+  EXPECT_TRUE(HasLog("no-such-font.ttf", &n));
+  EXPECT_EQ(n, 1);
+  engine::Text t;
+  t.text = "\u2588";
+  t.fontSize = 200;
+  t.color = kGreen;
+  auto f = Draw({TextCmd(t, 0, 0, 800, 300), RectCmd(300, 300, 50, 50, kRed)});
+  f = Draw({TextCmd(t, 0, 0, 800, 300), RectCmd(300, 300, 50, 50, kRed)});
+  EXPECT_TRUE(Near(f->At(0, 0), {0, 0, 0}));
+  EXPECT_TRUE(Near(f->At(300, 300), ToRgb(kRed)));
+  EXPECT_EQ(platform.TextStats().renders, 0u);
+  HasLog("no-such-font.ttf", &n);
+  EXPECT_EQ(n, 1);
+}
+
+TEST(TextCacheTest, EvictsOnlyEntriesUnusedForLongEnough) {
+  ASSERT_EQ(TTF_Init(), 0);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  ASSERT_NE(r, nullptr);
+  {
+    TextCache cache;
+    cache.SetRenderer(r);
+    ASSERT_TRUE(cache.SetFont(SdlPlatform::kDefaultFont));
+    auto get = [&](const char* text, uint64_t frame, uint64_t ms) {
+      return cache.Get(text, 20, false, engine::TextAlign::Center, 100, 30, frame, ms);
+    };
+    ASSERT_NE(get("old", 1, 1000), nullptr);
+    ASSERT_NE(get("kept", 1, 1000), nullptr);
+    get("kept", 300, 9000);
+    // Old by frames but not by time, then old by both.
+    cache.Evict(300, 3500);
+    EXPECT_EQ(cache.GetStats().entries, 2u);
+    cache.Evict(300, 9000);
+    EXPECT_EQ(cache.GetStats().entries, 1u);
+    EXPECT_EQ(cache.GetStats().evictions, 1u);
+    uint64_t renders = cache.GetStats().renders;
+    get("kept", 301, 9001);
+    EXPECT_EQ(cache.GetStats().renders, renders);
+    get("old", 301, 9001);
+    EXPECT_EQ(cache.GetStats().renders, renders + 1);
+    EXPECT_EQ(get("", 302, 9002), nullptr);
+  }
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(s);
+  TTF_Quit();
+}
+
+// ---- input and lifecycle ----
+
+// Records what the engine delivers to it.
+class InputProbe : public engine::Component {
+  QB_COMPONENT(InputProbe)
+ public:
+  std::vector<std::string> calls;
+  std::vector<engine::Vec2> points;
+  void OnPointerDown(engine::Vec2 p) override { Rec("down", p); }
+  void OnPointerDrag(engine::Vec2 p) override { Rec("drag", p); }
+  void OnPointerUp(engine::Vec2 p) override { Rec("up", p); }
+  void OnApplicationPause(bool p) override { calls.push_back(p ? "pause" : "resume"); }
+  void OnApplicationFocus(bool f) override { calls.push_back(f ? "focus" : "blur"); }
+  void Update(float) override {
+    if (engine::Engine::Current().KeyPressed("space")) calls.push_back("key space");
+  }
+
+ private:
+  void Rec(const char* what, engine::Vec2 p) {
+    calls.push_back(what);
+    points.push_back(p);
+  }
+};
+
+class PlatformInputTest : public PlatformTest {
+ protected:
+  void StartWithEngine(int w, int h) {
+    Start(w, h);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    auto* pad = eng.CreateObject("pad");
+    pad->size = {100000, 100000};
+    pad->hitTarget = true;
+    probe = pad->AddComponent<InputProbe>();
+  }
+  void Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event ev{};
+    ev.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      ev.motion.x = x;
+      ev.motion.y = y;
+      ev.motion.which = which;
+    } else {
+      ev.button.x = x;
+      ev.button.y = y;
+      ev.button.button = button;
+      ev.button.which = which;
+    }
+    SDL_PushEvent(&ev);
+  }
+  void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.tfinger.fingerId = id;
+    ev.tfinger.x = x;
+    ev.tfinger.y = y;
+    SDL_PushEvent(&ev);
+  }
+  void Window(Uint8 what) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = what;
+    SDL_PushEvent(&ev);
+  }
+  void Key(SDL_Keycode k, int repeat = 0) {
+    SDL_Event ev{};
+    ev.type = SDL_KEYDOWN;
+    ev.key.keysym.sym = k;
+    ev.key.repeat = static_cast<Uint8>(repeat);
+    SDL_PushEvent(&ev);
+  }
+  bool Step() {
+    bool quit = false;
+    platform.PollEvents(eng, quit);
+    eng.Tick(1.0f / 60);
+    return quit;
+  }
+
+  engine::Engine eng;
+  InputProbe* probe = nullptr;
+};
+
+TEST_F(PlatformInputTest, MousePixelsBecomeWorldPointsThroughTheLetterbox) {
+  // 1000 x 500 pixels: the view is 281.25 pixels wide, from x = 359.375.
+  StartWithEngine(1000, 500);
+  struct Case {
+    int px, py;
+    float wx, wy;
+  } cases[] = {
+      {500, 250, 0, 0}, {500, 0, 0, 960}, {500, 500, 0, -960}, {641, 250, 540, 0}, {359, 250, -540, 0},
+      {100, 250, -1536, 0},  // on the bar: still converted, so it hits nothing in the view
+  };
+  for (auto& c : cases) {
+    probe->calls.clear();
+    probe->points.clear();
+    Mouse(SDL_MOUSEBUTTONDOWN, c.px, c.py);
+    Mouse(SDL_MOUSEBUTTONUP, c.px, c.py);
+    Step();
+    ASSERT_EQ(probe->points.size(), 2u) << c.px;
+    EXPECT_NEAR(probe->points[0].x, c.wx, 2.5f) << c.px << "," << c.py;
+    EXPECT_NEAR(probe->points[0].y, c.wy, 2.5f) << c.px << "," << c.py;
+  }
+}
+
+TEST_F(PlatformInputTest, MouseIsTheOneTouchWhileTheLeftButtonIsHeld) {
+  StartWithEngine(540, 960);
+  Mouse(SDL_MOUSEMOTION, 10, 10);                       // hover: nothing
+  Mouse(SDL_MOUSEBUTTONDOWN, 270, 480, SDL_BUTTON_RIGHT);  // other buttons: nothing
+  Mouse(SDL_MOUSEBUTTONDOWN, 270, 480);
+  Mouse(SDL_MOUSEMOTION, 280, 470);
+  Mouse(SDL_MOUSEBUTTONDOWN, 270, 480, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID);  // made up from a touch
+  Mouse(SDL_MOUSEMOTION, 300, 300, 0, SDL_TOUCH_MOUSEID);
+  Mouse(SDL_MOUSEBUTTONUP, 290, 460);
+  Mouse(SDL_MOUSEMOTION, 10, 10);
+  Step();
+  ASSERT_EQ(probe->calls, (std::vector<std::string>{"down", "drag", "up"}));
+  EXPECT_NEAR(probe->points[1].x, 20, 0.01f);
+  EXPECT_NEAR(probe->points[1].y, 20, 0.01f);
+  EXPECT_NEAR(probe->points[2].x, 40, 0.01f);
+}
+
+TEST_F(PlatformInputTest, OneFingerAtATimeInWorldUnits) {
+  StartWithEngine(540, 960);
+  Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+  Finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f);  // a second finger is ignored
+  Finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f);
+  Finger(SDL_FINGERMOTION, 7, 0.75f, 0.25f);
+  Mouse(SDL_MOUSEBUTTONDOWN, 10, 10);  // and so is the mouse meanwhile
+  Finger(SDL_FINGERUP, 8, 0.2f, 0.2f);
+  Finger(SDL_FINGERUP, 7, 0.75f, 0.25f);
+  Step();
+  ASSERT_EQ(probe->calls, (std::vector<std::string>{"down", "drag", "up"}));
+  EXPECT_NEAR(probe->points[0].x, 0, 0.01f);
+  EXPECT_NEAR(probe->points[1].x, 270, 0.01f);
+  EXPECT_NEAR(probe->points[1].y, 480, 0.01f);
+}
+
+TEST_F(PlatformInputTest, WindowLifecycleBecomesPauseFocusAndQuit) {
+  StartWithEngine(540, 960);
+  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Window(SDL_WINDOWEVENT_MINIMIZED);
+  Window(SDL_WINDOWEVENT_HIDDEN);  // already paused: once is enough
+  Window(SDL_WINDOWEVENT_FOCUS_LOST);
+  Window(SDL_WINDOWEVENT_RESTORED);
+  Window(SDL_WINDOWEVENT_SHOWN);
+  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_FALSE(Step());
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"focus", "pause", "blur", "resume", "focus"}));
+
+  // A touch held when the app goes away is let go.
+  probe->calls.clear();
+  Mouse(SDL_MOUSEBUTTONDOWN, 270, 480);
+  Window(SDL_WINDOWEVENT_MINIMIZED);
+  Step();
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"pause", "down", "up"}));
+
+  Window(SDL_WINDOWEVENT_CLOSE);
+  EXPECT_TRUE(Step());
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  SDL_PushEvent(&q);
+  EXPECT_TRUE(Step());
+  EXPECT_FALSE(Step());
+}
+
+TEST_F(PlatformInputTest, KeysReachTheCallbackByName) {
+  StartWithEngine(540, 960);
+  std::vector<std::string> keys;
+  platform.onKey = [&](const std::string& k) { keys.push_back(k); };
+  Key(SDLK_ESCAPE);
+  Key(SDLK_ESCAPE, 1);  // auto-repeat
+  Key(SDLK_AC_BACK);
+  Key(SDLK_SPACE);
+  Key(SDLK_a);
+  Step();
+  EXPECT_EQ(keys, (std::vector<std::string>{"escape", "back", "space"}));
+  EXPECT_EQ(probe->calls, std::vector<std::string>{});
+  // Without a callback the engine gets them.
+  platform.onKey = nullptr;
+  Key(SDLK_SPACE);
+  Step();
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"key space"}));
+  EXPECT_EQ(keys.size(), 3u);
+}
+
+TEST_F(PlatformInputTest, ScreenSizeIsTheSurfaceSize) {
+  StartWithEngine(720, 1600);
+  eng.screenWidth = eng.screenHeight = 0;
+  Step();
+  EXPECT_EQ(eng.screenWidth, 720);
+  EXPECT_EQ(eng.screenHeight, 1600);
+  EXPECT_EQ(platform.PixelWidth(), 720);
+  EXPECT_EQ(platform.PixelHeight(), 1600);
+}
+
+TEST_F(PlatformInputTest, TermAndIntSignalsBecomeAQuitRequest) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    StartWithEngine(100, 100);
+    EXPECT_FALSE(SdlPlatform::QuitSignalled());
+    EXPECT_FALSE(Step());
+    std::raise(sig);  // handled: the process lives on
+    EXPECT_TRUE(SdlPlatform::QuitSignalled());
+    EXPECT_TRUE(Step());
+    platform.Shutdown();
+  }
+}
+
+// ---- platform set-up and audio ----
+
+TEST_F(PlatformTest, WindowModeWithoutARealDisplayFails) {
+  PlatformOptions o;
+  o.assetsDir = assets.Path();
+  std::string err;
+  EXPECT_FALSE(platform.Init(o, &err));
+  EXPECT_EQ(err, "no display available");
+  // And the same object still starts headless afterwards.
+  o.headless = true;
+  EXPECT_TRUE(platform.Init(o, &err)) << err;
+}
+
+TEST_F(PlatformTest, HeadlessAudioRecordsWhatWasPlayed) {
+  Start(100, 100);
+  auto* null = dynamic_cast<engine::NullAudioBackend*>(platform.Audio());
+  ASSERT_NE(null, nullptr);
+  null->Play(0, "AudioClip/bg.wav", true, 1);
+  null->PlayOneShot(1, "AudioClip/merge.wav", 1);
+  ASSERT_EQ(null->played.size(), 2u);
+  EXPECT_TRUE(null->played[0].loop);
+  EXPECT_EQ(null->played[1].clip, "AudioClip/merge.wav");
+}
+
+// A short mono WAV of a tone.
+void WriteWav(const std::string& file, float seconds) {
+  SDL_AudioSpec spec{};
+  spec.freq = 22050;
+  spec.format = AUDIO_S16LSB;
+  spec.channels = 1;
+  int n = static_cast<int>(spec.freq * seconds);
+  std::vector<Sint16> pcm(n);
+  for (int i = 0; i < n; ++i) pcm[i] = static_cast<Sint16>((i % 50 < 25) ? 3000 : -3000);
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + n * 2);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(spec.freq);
+  u32(spec.freq * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(n * 2);
+  out.write(reinterpret_cast<const char*>(pcm.data()), n * 2);
+}
+
+TEST_F(PlatformTest, MixerGivesEachEngineChannelItsOwnMixerChannels) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+  WriteWav(assets.Path() + "/Resources/AudioClip/tone.wav", 2.0f);
+  {
+    MixerAudio mixer;
+    std::string err;
+    ASSERT_TRUE(mixer.Open(assets.Path(), &err)) << err;
+    const int k = MixerAudio::kChannelsPerSource;
+    mixer.Play(0, "AudioClip/tone.wav", true, 1);
+    EXPECT_EQ(Mix_Playing(0), 1);
+    // Effects on engine channel 1 overlap each other and leave the music alone.
+    mixer.PlayOneShot(1, "AudioClip/tone.wav", 0.5f);
+    mixer.PlayOneShot(1, "AudioClip/tone.wav", 0.5f);
+    EXPECT_EQ(Mix_Playing(0), 1);
+    EXPECT_EQ(Mix_Playing(k + 1) + Mix_Playing(k + 2), 2);
+    EXPECT_EQ(Mix_Volume(k + 1, -1), MIX_MAX_VOLUME / 2);
+    // More one-shots than slots: the oldest gives way, the group never spills over.
+    for (int i = 0; i < 5; ++i) mixer.PlayOneShot(1, "AudioClip/tone.wav", 1);
+    EXPECT_EQ(Mix_Playing(k), 0);  // the channel's own slot is for Play
+    EXPECT_EQ(Mix_Playing(0), 1);
+    // Mute silences the group but keeps it running; unmute restores the volume.
+    mixer.SetMute(0, true);
+    EXPECT_EQ(Mix_Volume(0, -1), 0);
+    EXPECT_EQ(Mix_Playing(0), 1);
+    mixer.SetMute(0, false);
+    EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME);
+    mixer.Stop(1);
+    for (int i = 0; i < k; ++i) EXPECT_EQ(Mix_Playing(k + i), 0) << i;
+    EXPECT_EQ(Mix_Playing(0), 1);
+    // Play again restarts the source's clip in place; a missing clip just stops it, reported once.
+    mixer.Play(0, "AudioClip/none.wav", false, 1);
+    mixer.Play(0, "AudioClip/none.wav", false, 1);
+    EXPECT_EQ(Mix_Playing(0), 0);
+    int n = 0;
+    EXPECT_TRUE(HasLog("none.wav", &n));
+    EXPECT_EQ(n, 1);
+  }
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// Runs the real quorbit binary headless on a script and collects its stdout lines.
+struct BinaryRun {
+  int status = -1;
+  std::vector<std::string> lines;
+  std::vector<nlohmann::json> json;  // the lines that parse as JSON
+
+  // First printed object that has key `k`.
+  const nlohmann::json* With(const std::string& k) const {
+    for (auto& j : json)
+      if (j.is_object() && j.contains(k)) return &j;
+    return nullptr;
+  }
+};
+
+inline std::string TempDir(const std::string& tag) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / ("qb-" + tag + "-XXXXXX")).string();
+  char* made = mkdtemp(tmpl.data());
+  return made ? std::string(made) : tmpl;
+}
+
+inline BinaryRun RunScript(const std::string& script, const std::string& dataDir, const std::string& extraArgs = "") {
+  std::string scriptFile = dataDir + "/script.txt";
+  std::filesystem::create_directories(dataDir);
+  std::ofstream(scriptFile) << script;
+  std::string cmd = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + QUORBIT_BINARY +
+                    "' --headless --script '" + scriptFile + "' --data-dir '" + dataDir + "' " + extraArgs +
+                    " 2>'" + dataDir + "/stderr.txt'";
+  BinaryRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 1 << 16> buf;
+  std::string acc;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) acc.append(buf.data(), n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  size_t start = 0;
+  while (start < acc.size()) {
+    size_t nl = acc.find('\n', start);
+    if (nl == std::string::npos) nl = acc.size();
+    std::string line = acc.substr(start, nl - start);
+    r.lines.push_back(line);
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_discarded()) r.json.push_back(j);
+    start = nl + 1;
+  }
+  return r;
+}
