@@ -1,0 +1,172 @@
+// Short synthesized clips: 16-bit PCM mono at 44.1 kHz.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+#include "Assets.h"
+
+namespace assetgen {
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kTau = 6.283185307179586;
+
+double NoteHz(int midi) {
+  return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+void Put16(std::vector<unsigned char>& b, uint32_t v) {
+  b.push_back(v & 255);
+  b.push_back((v >> 8) & 255);
+}
+void Put32(std::vector<unsigned char>& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+std::vector<unsigned char> Wav(const std::vector<double>& samples) {
+  std::vector<unsigned char> b;
+  uint32_t data = uint32_t(samples.size() * 2);
+  for (char ch : std::string("RIFF")) b.push_back(ch);
+  Put32(b, 36 + data);
+  for (char ch : std::string("WAVEfmt ")) b.push_back(ch);
+  Put32(b, 16);
+  Put16(b, 1);  // PCM
+  Put16(b, 1);  // mono
+  Put32(b, kRate);
+  Put32(b, kRate * 2);
+  Put16(b, 2);
+  Put16(b, 16);
+  for (char ch : std::string("data")) b.push_back(ch);
+  Put32(b, data);
+  for (double s : samples) {
+    long v = std::lround(std::clamp(s, -1.0, 1.0) * 32767);
+    Put16(b, uint32_t(int16_t(v)) & 0xFFFF);
+  }
+  return b;
+}
+
+// Scales to the given peak and fades the ends so no clip starts or stops with a pop.
+void Finish(std::vector<double>& s, double peak, double fadeIn, double fadeOut) {
+  double m = 0;
+  for (double v : s) m = std::max(m, std::fabs(v));
+  if (m <= 0) throw std::runtime_error("synthesized clip is silent");
+  size_t in = size_t(fadeIn * kRate), out = size_t(fadeOut * kRate);
+  for (size_t i = 0; i < s.size(); ++i) {
+    double g = peak / m;
+    if (i < in) g *= double(i) / in;
+    if (out > 0 && i + out >= s.size()) g *= double(s.size() - 1 - i) / out;
+    s[i] *= g;
+  }
+}
+
+std::vector<double> Click() {
+  std::vector<double> s(size_t(0.05 * kRate));
+  uint32_t noise = 12345;
+  double phase = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    double t = double(i) / kRate;
+    double f = 1150 + 700 * std::exp(-t / 0.006);
+    phase += kTau * f / kRate;
+    noise = noise * 1103515245u + 12345u;
+    double n = ((noise >> 9) & 0xFFFF) / 32768.0 - 1;
+    s[i] = std::sin(phase) * std::exp(-t / 0.011) + 0.25 * n * std::exp(-t / 0.002);
+  }
+  Finish(s, 0.45, 0.0008, 0.004);
+  return s;
+}
+
+// A plucked note with a short upward glide at its start, which makes it sound like a pop.
+void Pop(std::vector<double>& s, double start, int midi, double decay, double gain) {
+  double f0 = NoteHz(midi), phase = 0;
+  for (size_t i = size_t(start * kRate); i < s.size(); ++i) {
+    double t = double(i) / kRate - start;
+    double f = f0 * (1 - 0.18 * std::exp(-t / 0.012));
+    phase += kTau * f / kRate;
+    double env = std::min(1.0, t / 0.004) * std::exp(-t / decay);
+    s[i] += gain * env * (std::sin(phase) + 0.3 * std::sin(2 * phase) + 0.08 * std::sin(3 * phase));
+  }
+}
+
+std::vector<double> Merge() {
+  std::vector<double> s(size_t(0.34 * kRate));
+  Pop(s, 0.0, 76, 0.06, 0.8);   // E5
+  Pop(s, 0.085, 83, 0.1, 1.0);  // B5
+  Finish(s, 0.6, 0.001, 0.03);
+  return s;
+}
+
+// One tick and the rest of a second, so the clip looped gives one tick per second.
+std::vector<double> Tick() {
+  std::vector<double> s(static_cast<size_t>(kRate));
+  for (size_t i = 0; i < size_t(0.04 * kRate); ++i) {
+    double t = double(i) / kRate;
+    s[i] = (std::sin(kTau * 2100 * t) + 0.6 * std::sin(kTau * 1050 * t)) * std::exp(-t / 0.008);
+  }
+  Finish(s, 0.5, 0.0005, 0.0);
+  return s;
+}
+
+// Four bars of calm chords with an arpeggio; every note's tail wraps around to the start, so
+// the loop point is seamless.
+std::vector<double> Music() {
+  const int beat = kRate * 2 / 3;  // 90 beats a minute
+  const int bars = 4, n = beat * 4 * bars;
+  std::vector<double> s(size_t(n), 0.0);
+  auto add = [&](int at, double v) { s[size_t(((at % n) + n) % n)] += v; };
+  // Cmaj7, Am7, Fmaj7, G6: root and upper chord tones as MIDI notes.
+  const int chords[4][5] = {
+      {48, 60, 64, 67, 71}, {45, 57, 60, 64, 67}, {41, 57, 60, 64, 65}, {43, 55, 59, 62, 64}};
+  for (int bar = 0; bar < bars; ++bar) {
+    const int* ch = chords[bar];
+    int bar0 = bar * beat * 4;
+    // Pad: soft, slow swell over the bar, overlapping the next bar a little.
+    for (int k = 1; k < 5; ++k) {
+      double f = NoteHz(ch[k]);
+      int len = beat * 4 + beat / 2;
+      for (int i = 0; i < len; ++i) {
+        double t = double(i) / kRate, T = double(len) / kRate;
+        double env = std::sin(3.14159265358979 * t / T);
+        env *= env;
+        double p = kTau * f * t;
+        add(bar0 + i, 0.05 * env * (std::sin(p) + 0.2 * std::sin(2 * p)));
+      }
+    }
+    // Bass: root on beats 1 and 3.
+    for (int half = 0; half < 2; ++half) {
+      double f = NoteHz(ch[0]);
+      for (int i = 0; i < beat * 2; ++i) {
+        double t = double(i) / kRate;
+        double env = std::min(1.0, t / 0.01) * std::exp(-t / 0.7);
+        add(bar0 + half * beat * 2 + i, 0.22 * env * std::sin(kTau * f * t));
+      }
+    }
+    // Arpeggio in eighths, one octave up, with a soft pluck.
+    const int order[8] = {1, 2, 3, 4, 3, 2, 3, 2};
+    for (int e = 0; e < 8; ++e) {
+      double f = NoteHz(ch[order[e]] + 12);
+      int at = bar0 + e * beat / 2;
+      for (int i = 0; i < kRate; ++i) {
+        double t = double(i) / kRate;
+        double env = std::min(1.0, t / 0.006) * std::exp(-t / 0.28);
+        double p = kTau * f * t;
+        add(at + i, 0.12 * env * (std::sin(p) + 0.15 * std::sin(2 * p)));
+      }
+    }
+  }
+  Finish(s, 0.3, 0, 0);
+  return s;
+}
+
+}  // namespace
+
+void MakeSounds(Output& out) {
+  out.Job([&out] { out.Bytes("AudioClip/bgm.wav", Wav(Music())); });
+  out.Job([&out] { out.Bytes("AudioClip/buttonPress.wav", Wav(Click())); });
+  out.Job([&out] { out.Bytes("AudioClip/merge.wav", Wav(Merge())); });
+  out.Job([&out] { out.Bytes("AudioClip/countDown.wav", Wav(Tick())); });
+}
+
+}  // namespace assetgen
