@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   clang-14 libclang-rt-14-dev
-  fonts-dejavu-core
+  fonts-dejavu-core tzdata
   xvfb xauth
 )
 
