@@ -35,7 +35,9 @@ bench: deps
 fuzz: deps
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD_FUZZ) -G Ninja -DQUORBIT_FUZZ=ON -DQUORBIT_TESTS=OFF -DQUORBIT_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_FUZZ) -j $(JOBS)
-	@for f in $(BUILD_FUZZ)/fuzz/fuzz_*; do [ -x "$$f" ] && "$$f" -max_total_time=20 -max_len=4096 fuzz/corpus/$$(basename $$f) || exit 1; done
+	@for f in $(BUILD_FUZZ)/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; n=$$(basename $$f); mkdir -p $(BUILD_FUZZ)/corpus-$$n; \
+	  "$$f" -max_total_time=20 -max_len=4096 $(BUILD_FUZZ)/corpus-$$n fuzz/corpus/$$n || exit 1; done
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -12,6 +12,8 @@ struct LocalDateTime {
 // Days from 1970-01-01 of a proleptic Gregorian date, and back.
 int64_t DaysFromCivil(int y, int m, int d);
 void CivilFromDays(int64_t days, int& y, int& m, int& d);
+bool IsLeapYear(int y);
+int DaysInMonth(int y, int m);  // 0 for a month outside 1..12
 
 // The local clock: the system's, or fixed at a start and advanced by simulated time.
 class Clock {
@@ -28,12 +30,21 @@ class Clock {
 
   // "YYYY-MM-DDTHH:MM:SS"; false on anything else or an impossible date.
   static bool Parse(const std::string& text, LocalDateTime& out);
-  static const char* MonthName(int month);       // "January"
-  static const char* MonthShortName(int month);  // "Jan"
+  // The same form back (whole seconds).
+  static std::string Format(const LocalDateTime& t);
+  static const char* MonthName(int month);       // "January"; "" outside 1..12
+  static const char* MonthShortName(int month);  // "Jan"; "" outside 1..12
+
+  // Whole civil seconds since 1970-01-01 00:00 of a date and time, and back.
+  static int64_t CivilSeconds(const LocalDateTime& t);
+  static LocalDateTime FromCivilSeconds(int64_t seconds);
 
  private:
   bool mFixed = false;
-  double mFixedSeconds = 0;  // local civil seconds since 1970-01-01 00:00
+  // Whole start seconds apart from the simulated time added since, so that many small
+  // frame steps keep their precision.
+  int64_t mFixedStart = 0;  // local civil seconds since 1970-01-01 00:00
+  double mFixedElapsed = 0;
 };
 
 }  // namespace engine

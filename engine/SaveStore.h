@@ -1,11 +1,11 @@
 #pragma once
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -14,27 +14,59 @@ namespace engine {
 class SaveStore {
  public:
   ~SaveStore();
-  // Opens (creating if needed) the file; nullptr and a message on failure.
+  SaveStore(const SaveStore&) = delete;
+  SaveStore& operator=(const SaveStore&) = delete;
+
+  // Opens (creating if needed) the file and its missing parent folders; nullptr and a message
+  // on failure. A file that is not a database is reported and left untouched. ":memory:" opens
+  // a store that lives only as long as the object.
   static std::unique_ptr<SaveStore> Open(const std::string& path, std::string* error);
 
   bool Exists(const std::string& key);
+  // The stored bytes exactly as saved; nullopt when the key is missing (or on a logged error).
   std::optional<std::string> Load(const std::string& key);
+  // False (and a logged error) when the write could not be committed; the old value then stands.
   bool Save(const std::string& key, const std::string& value);
+  // True when the key is gone afterwards (whether or not it was there).
   bool Remove(const std::string& key);
 
   enum class Read { Missing, Ok, Unreadable };
   // Loads and parses a JSON value. A value that does not parse is copied under a backup key
   // (key + ".unreadable", then ".unreadable.2" ...), a warning names both keys, and Unreadable
-  // is returned; the caller keeps its defaults.
+  // is returned; the caller keeps its defaults. The value stays under its key as well. A backup
+  // that already holds the very same bytes is reused rather than copied again. A failed read
+  // is Unreadable too: the caller must not take the value for missing.
   Read LoadJson(const std::string& key, nlohmann::json& out);
   bool SaveJson(const std::string& key, const nlohmann::json& value);
 
   const std::string& Path() const { return mPath; }
 
  private:
+  enum class Fetch { Missing, Found, Failed };
+
   SaveStore() = default;
+  bool Prepare();
+  Fetch FetchValue(const std::string& key, std::string& out);
+  bool Begin(const std::string& key);
+  bool Commit(const std::string& key);
+  void Rollback();
+  // The backup key now holding `value`, or "" when it could not be kept.
+  std::string KeepBackup(const std::string& key, const std::string& value);
+  // Runs a statement that returns no rows and makes it ready for the next use.
+  int StepOnce(sqlite3_stmt* stmt);
+  bool BindText(sqlite3_stmt* stmt, int index, const std::string& text);
+  void NoteError();
+  void LogFailure(const char* what, const std::string& key);
+
   sqlite3* mDb = nullptr;
   std::string mPath;
+  std::string mLastError;
+  sqlite3_stmt* mSelect = nullptr;
+  sqlite3_stmt* mUpsert = nullptr;
+  sqlite3_stmt* mDelete = nullptr;
+  sqlite3_stmt* mBegin = nullptr;
+  sqlite3_stmt* mCommit = nullptr;
+  sqlite3_stmt* mRollback = nullptr;
 };
 
 }  // namespace engine
