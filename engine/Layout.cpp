@@ -46,6 +46,7 @@ struct Builder {
   LayoutContext& ctx;
   std::string error;
   int depth = 0;
+  int nodes = 0;
 
   bool Fail(const std::string& where, const std::string& what) {
     if (error.empty()) error = source + ": at " + (where.empty() ? "(root)" : where) + ": " + what;
@@ -117,6 +118,10 @@ struct Builder {
   }
 
   std::unique_ptr<GameObject> Node(const nlohmann::json& n, const std::string& where) {
+    if (++nodes > 20000) {
+      Fail(where, "layout has more than 20000 objects (a prefab including itself?)");
+      return nullptr;
+    }
     if (++depth > 64) {
       Fail(where, "layout nested too deep (a prefab including itself?)");
       return nullptr;
@@ -224,7 +229,7 @@ void LayoutContext::RunDeferred(GameObject* root) {
 std::unique_ptr<GameObject> LayoutLoader::Build(const nlohmann::json& node, const std::string& source,
                                                 std::string* error) {
   LayoutContext ctx(source);
-  Builder b{source, ctx, {}, 0};
+  Builder b{source, ctx, {}, 0, 0};
   auto root = b.Node(node, "");
   if (!root) {
     if (error) *error = b.error;
