@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -33,14 +32,15 @@ struct Rgb {
 const Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1}, kBlack{0, 0, 0, 1};
 
 Rgb ToRgb(const Color& c) {
-  return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
+  return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f),
+          static_cast<int>(c.b * 255 + 0.5f)};
 }
 
 ::testing::AssertionResult Near(Rgb got, Rgb want, int tol = 4) {
   if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want (" << want.r << ","
-                                       << want.g << "," << want.b << ")";
+  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want ("
+                                       << want.r << "," << want.g << "," << want.b << ")";
 }
 
 // A PNG whose pixel colour is a function of its position.
@@ -77,7 +77,8 @@ class Frame {
   int Width() const { return mSurf->w; }
   int Height() const { return mSurf->h; }
   Rgb Pixel(int x, int y) const {
-    Uint32 p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mSurf->pixels) + y * mSurf->pitch)[x];
+    Uint32 p =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mSurf->pixels) + y * mSurf->pitch)[x];
     return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
   }
   Rgb At(float wx, float wy) const {
@@ -209,8 +210,9 @@ TEST_F(PlatformTest, RenderWithoutAViewSizeUsesTheCurrentEnginesView) {
 
 TEST_F(PlatformTest, SpritesAreStretchedTintedAndLaterCommandsDrawOnTop) {
   Start(540, 960);
-  auto f = Draw({SpriteCmd(leftRight, -200, 0, 400, 200), SpriteCmd(white, 300, 300, 100, 100, kGreen),
-                 SpriteCmd(white, 300, -300, 100, 100, Color{1, 1, 1, 0.5f}), RectCmd(-300, 0, 50, 50, kGreen)});
+  auto f =
+      Draw({SpriteCmd(leftRight, -200, 0, 400, 200), SpriteCmd(white, 300, 300, 100, 100, kGreen),
+            SpriteCmd(white, 300, -300, 100, 100, Color{1, 1, 1, 0.5f}), RectCmd(-300, 0, 50, 50, kGreen)});
   // The 20-pixel image fills 400 x 200 units: left half red, right half blue.
   EXPECT_TRUE(Near(f->At(-350, 0), ToRgb(kRed)));
   EXPECT_TRUE(Near(f->At(-50, 0), ToRgb(kBlue)));
@@ -219,6 +221,29 @@ TEST_F(PlatformTest, SpritesAreStretchedTintedAndLaterCommandsDrawOnTop) {
   EXPECT_TRUE(Near(f->At(300, 300), ToRgb(kGreen)));
   EXPECT_TRUE(Near(f->At(300, -300), {128, 128, 128}, 3));  // half alpha over black
   EXPECT_TRUE(Near(f->At(-300, 0), ToRgb(kGreen)));         // the rect drawn after the sprite
+}
+
+// Sprites shown at their own pixel size take a different path to the surface than scaled ones;
+// it must keep the draw order, the view's clip and the fill crop all the same.
+TEST_F(PlatformTest, SpritesAtTheirPixelSizeKeepOrderClipAndCrop) {
+  Start(1080, 960);  // half a pixel per unit, bars of 270 pixels
+  std::string big = "Test/Big";
+  WritePng(assets.Path() + "/Resources/Sprite/Test/Big.png", 100, 100, [](int x, int) {
+    return x < 50 ? SDL_Color{255, 0, 0, 255} : SDL_Color{0, 0, 255, 255};
+  });
+  DrawCmd cropped = SpriteCmd(big, 0, -400, 200, 200);
+  cropped.fillMethod = FillMethod::Horizontal;
+  cropped.fill = 0.5f;
+  auto f = Draw({RectCmd(0, 0, 600, 600, kGreen), SpriteCmd(big, 0, 0, 200, 200),
+                 RectCmd(60, 0, 20, 20, kWhite), SpriteCmd(big, -540, 400, 200, 200), cropped});
+  EXPECT_TRUE(Near(f->At(-50, 0), ToRgb(kRed)));
+  EXPECT_TRUE(Near(f->At(30, 0), ToRgb(kBlue)));
+  EXPECT_TRUE(Near(f->At(60, 0), ToRgb(kWhite)));     // drawn after the sprite, so on top
+  EXPECT_TRUE(Near(f->At(0, 200), ToRgb(kGreen)));    // the rect before it, around it
+  EXPECT_TRUE(Near(f->At(-480, 400), ToRgb(kBlue)));  // inside the view
+  EXPECT_TRUE(Near(f->At(-600, 400), {51, 51, 51}));  // the half over the bar is cut off
+  EXPECT_TRUE(Near(f->At(-50, -400), ToRgb(kRed)));
+  EXPECT_TRUE(Near(f->At(50, -400), {0, 0, 0}));
 }
 
 TEST_F(PlatformTest, PartialFillsCropTheImageInsteadOfSqueezingIt) {
@@ -231,14 +256,26 @@ TEST_F(PlatformTest, PartialFillsCropTheImageInsteadOfSqueezingIt) {
     std::vector<std::pair<engine::Vec2, Rgb>> expect;
   } cases[] = {
       // Half of a red|blue image filled from the left shows only its red half, at full scale.
-      {"horizontal", &leftRight, FillMethod::Horizontal, 0.5f,
+      {"horizontal",
+       &leftRight,
+       FillMethod::Horizontal,
+       0.5f,
        {{{-150, 0}, {255, 0, 0}}, {{-40, 0}, {255, 0, 0}}, {{40, 0}, {0, 0, 0}}, {{150, 0}, {0, 0, 0}}}},
-      {"horizontal 3/4", &leftRight, FillMethod::Horizontal, 0.75f,
+      {"horizontal 3/4",
+       &leftRight,
+       FillMethod::Horizontal,
+       0.75f,
        {{{-150, 0}, {255, 0, 0}}, {{40, 0}, {0, 0, 255}}, {{120, 0}, {0, 0, 0}}}},
       // A quarter of a green-over-red image filled from the bottom shows red only, low down.
-      {"vertical", &topBottom, FillMethod::Vertical, 0.25f,
+      {"vertical",
+       &topBottom,
+       FillMethod::Vertical,
+       0.25f,
        {{{0, -180}, {255, 0, 0}}, {{0, -130}, {255, 0, 0}}, {{0, -70}, {0, 0, 0}}, {{0, 100}, {0, 0, 0}}}},
-      {"vertical 3/4", &topBottom, FillMethod::Vertical, 0.75f,
+      {"vertical 3/4",
+       &topBottom,
+       FillMethod::Vertical,
+       0.75f,
        {{{0, -100}, {255, 0, 0}}, {{0, 50}, {0, 255, 0}}, {{0, 130}, {0, 0, 0}}}},
       {"nothing filled", &white, FillMethod::Horizontal, 0.0f, {{{0, 0}, {0, 0, 0}}, {{-190, 0}, {0, 0, 0}}}},
       {"fill ignored without a method", &white, FillMethod::None, 0.0f, {{{0, 0}, {255, 255, 255}}}},
@@ -248,7 +285,8 @@ TEST_F(PlatformTest, PartialFillsCropTheImageInsteadOfSqueezingIt) {
     d.fillMethod = c.method;
     d.fill = c.fill;
     auto f = Draw({d});
-    for (auto& [p, want] : c.expect) EXPECT_TRUE(Near(f->At(p.x, p.y), want)) << c.name << " at " << p.x << "," << p.y;
+    for (auto& [p, want] : c.expect)
+      EXPECT_TRUE(Near(f->At(p.x, p.y), want)) << c.name << " at " << p.x << "," << p.y;
   }
 }
 
@@ -259,9 +297,9 @@ TEST_F(PlatformTest, RadialFillSweepsFromTheTopInTheChosenDirection) {
     bool clockwise;
     bool topRight, bottomRight, bottomLeft, topLeft;
   } cases[] = {
-      {0.25f, true, true, false, false, false},  {0.25f, false, false, false, false, true},
-      {0.5f, true, true, true, false, false},    {0.75f, true, true, true, true, false},
-      {0.75f, false, false, true, true, true},   {1.0f, true, true, true, true, true},
+      {0.25f, true, true, false, false, false}, {0.25f, false, false, false, false, true},
+      {0.5f, true, true, true, false, false},   {0.75f, true, true, true, true, false},
+      {0.75f, false, false, true, true, true},  {1.0f, true, true, true, true, true},
   };
   for (auto& c : cases) {
     for (bool sprite : {true, false}) {
@@ -380,7 +418,11 @@ TEST_F(PlatformTest, TextIsRenderedOnceAndReusedUntilItChanges) {
       {"alignment", [&] { t.align = engine::TextAlign::Left; }, true},
       {"bold", [&] { t.bold = true; }, true},
       // The colour is applied while drawing, so fades re-render nothing.
-      {"colour", [&] { t.color = Color{1, 0, 0, 0.5f}; }, false},
+      {"colour",
+       [&] {
+         t.color = Color{1, 0, 0, 0.5f};
+       },
+       false},
       // Every earlier look is still cached.
       {"back to the first look",
        [&] {
@@ -610,8 +652,9 @@ TEST_F(PlatformInputTest, MousePixelsBecomeWorldPointsThroughTheLetterbox) {
     int px, py;
     float wx, wy;
   } cases[] = {
-      {500, 250, 0, 0}, {500, 0, 0, 960}, {500, 500, 0, -960}, {641, 250, 540, 0}, {359, 250, -540, 0},
-      {100, 250, -1536, 0},  // on the bar: still converted, so it hits nothing in the view
+      {500, 250, 0, 0},    {500, 0, 0, 960},     {500, 500, 0, -960}, {641, 250, 540, 0},
+      {359, 250, -540, 0}, {100, 250, -1536, 0},  // on the bar: still converted, so it hits nothing in the
+                                                  // view
   };
   for (auto& c : cases) {
     probe->calls.clear();
@@ -627,7 +670,7 @@ TEST_F(PlatformInputTest, MousePixelsBecomeWorldPointsThroughTheLetterbox) {
 
 TEST_F(PlatformInputTest, MouseIsTheOneTouchWhileTheLeftButtonIsHeld) {
   StartWithEngine(540, 960);
-  Mouse(SDL_MOUSEMOTION, 10, 10);                       // hover: nothing
+  Mouse(SDL_MOUSEMOTION, 10, 10);                          // hover: nothing
   Mouse(SDL_MOUSEBUTTONDOWN, 270, 480, SDL_BUTTON_RIGHT);  // other buttons: nothing
   Mouse(SDL_MOUSEBUTTONDOWN, 270, 480);
   Mouse(SDL_MOUSEMOTION, 280, 470);
@@ -660,15 +703,28 @@ TEST_F(PlatformInputTest, OneFingerAtATimeInWorldUnits) {
 
 TEST_F(PlatformInputTest, WindowLifecycleBecomesPauseFocusAndQuit) {
   StartWithEngine(540, 960);
-  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
-  Window(SDL_WINDOWEVENT_MINIMIZED);
-  Window(SDL_WINDOWEVENT_HIDDEN);  // already paused: once is enough
-  Window(SDL_WINDOWEVENT_FOCUS_LOST);
-  Window(SDL_WINDOWEVENT_RESTORED);
-  Window(SDL_WINDOWEVENT_SHOWN);
-  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
-  EXPECT_FALSE(Step());
-  EXPECT_EQ(probe->calls, (std::vector<std::string>{"focus", "pause", "blur", "resume", "focus"}));
+  struct Poll {
+    std::vector<Uint8> events;  // delivered in one poll
+    std::vector<std::string> expect;
+  } polls[] = {
+      {{SDL_WINDOWEVENT_FOCUS_GAINED}, {"focus"}},
+      // A window that is hidden and shown again within one poll (X11 does so at start) stays running.
+      {{SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}, {}},
+      {{SDL_WINDOWEVENT_MINIMIZED}, {"pause"}},
+      {{SDL_WINDOWEVENT_HIDDEN}, {}},  // already paused
+      {{SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_LOST}, {"blur"}},
+      {{SDL_WINDOWEVENT_RESTORED}, {"resume"}},
+      {{SDL_WINDOWEVENT_SHOWN}, {}},
+      {{SDL_WINDOWEVENT_FOCUS_GAINED}, {"focus"}},
+      {{SDL_WINDOWEVENT_HIDDEN}, {"pause"}},
+      {{SDL_WINDOWEVENT_SHOWN}, {"resume"}},
+  };
+  for (size_t i = 0; i < std::size(polls); ++i) {
+    probe->calls.clear();
+    for (Uint8 ev : polls[i].events) Window(ev);
+    EXPECT_FALSE(Step());
+    EXPECT_EQ(probe->calls, polls[i].expect) << "poll " << i;
+  }
 
   // A touch held when the app goes away is let go.
   probe->calls.clear();

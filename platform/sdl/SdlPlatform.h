@@ -1,0 +1,135 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/Audio.h"
+#include "engine/DrawList.h"
+#include "engine/Math.h"
+#include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/TextCache.h"
+#include "platform/sdl/ViewMapping.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace engine {
+class Engine;
+}
+
+namespace quorbit {
+
+struct PlatformOptions {
+  bool headless = false;
+  int width = 540, height = 960;  // window size in points, or the headless surface in pixels
+  std::string fontPath;           // empty = DejaVu Sans from the system
+  std::string assetsDir;          // the folder holding Resources/
+  std::string title = "Quorbit";
+};
+
+// The SDL side of the game: window or headless surface, input, lifecycle, drawing and sound.
+class SdlPlatform {
+ public:
+  static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+  SdlPlatform();
+  ~SdlPlatform();
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // Window mode without a usable display fails with "no display available".
+  bool Init(const PlatformOptions& o, std::string* error);
+  void Shutdown();
+  bool Headless() const { return mHeadless; }
+
+  // Turns pending SDL events into engine input and notifications. quitRequested becomes true
+  // on a window close, SDL_QUIT or a SIGINT/SIGTERM received since Init.
+  void PollEvents(engine::Engine& e, bool& quitRequested);
+  // "escape", "back", "space"; without a callback keys go to the engine directly.
+  std::function<void(const std::string&)> onKey;
+
+  // Draws a frame, back to front, into the letterboxed view. Without a view size, the current
+  // engine's is used (1080 x 1920 when there is none).
+  void Render(const engine::DrawList& list);
+  void Render(const engine::DrawList& list, engine::Vec2 viewSize);
+  void Present();
+  // The frame last rendered, as a PNG.
+  bool Screenshot(const std::string& pngPath, std::string* error);
+
+  engine::AudioBackend* Audio();
+
+  // Drawable size in pixels (the window's, high-DPI aware, or the headless surface's).
+  int PixelWidth() const { return mPixelW; }
+  int PixelHeight() const { return mPixelH; }
+  ViewMapping Mapping(engine::Vec2 viewSize) const { return ViewMapping::Fit(mPixelW, mPixelH, viewSize); }
+
+  static bool QuitSignalled();
+  // The window (nullptr headless), for the app's own window settings.
+  SDL_Window* Window() const { return mWindow; }
+
+  engine::Color letterboxColor{0.04f, 0.04f, 0.06f, 1};
+  engine::Color viewBackground{0.13f, 0.14f, 0.2f, 1};
+
+  TextCache::Stats TextStats() const { return mTexts.GetStats(); }
+  uint64_t FramesRendered() const { return mFrame; }
+
+ private:
+  struct SpriteTex {
+    SDL_Texture* texture = nullptr;  // nullptr = missing, reported once
+    SDL_Surface* surface = nullptr;  // headless: run-length coded copy for plain blits
+    int w = 0, h = 0;
+  };
+  bool InitWindow(const PlatformOptions& o, std::string* error);
+  bool InitHeadless(const PlatformOptions& o, std::string* error);
+  void UpdatePixelSize();
+  void EnsureTarget();
+  void HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quitRequested);
+  void Pointer(engine::Engine& e, int type, float px, float py);
+  void ReleasePointer(engine::Engine& e);
+  void SetPaused(engine::Engine& e, bool paused);
+  const SpriteTex& Sprite(const std::string& path);
+  void DrawOne(const engine::DrawCmd& c, const ViewMapping& m);
+  void DrawSprite(const engine::DrawCmd& c, const ViewMapping& m);
+  void DrawRect(const engine::DrawCmd& c, const ViewMapping& m);
+  void DrawText(const engine::DrawCmd& c, const ViewMapping& m);
+  // A convex outline (local world units around the command's centre) drawn as a fan from its
+  // centre, textured with `tex` mapped over the command's whole w x h, or a plain colour.
+  void DrawFan(const engine::DrawCmd& c, const ViewMapping& m, SDL_Texture* tex, const engine::Vec2* outline,
+               int n, bool closed);
+
+  bool mInited = false;
+  bool mTtf = false;
+  bool mSignals = false;
+  bool mHeadless = false;
+  uint32_t mSdlFlags = 0;
+  std::string mAssets;
+  SDL_Window* mWindow = nullptr;
+  SDL_Renderer* mRenderer = nullptr;
+  SDL_Surface* mSurface = nullptr;  // headless target
+  SDL_Texture* mTarget = nullptr;   // window mode: the frame, so a screenshot can read it after Present
+  int mTargetW = 0, mTargetH = 0;
+  int mViewX = 0, mViewY = 0, mViewW = 0, mViewH = 0;  // this frame's view in pixels
+  int mPixelW = 0, mPixelH = 0;
+  std::map<std::string, SpriteTex> mSprites;
+  TextCache mTexts;
+  uint64_t mFrame = 0;
+
+  engine::NullAudioBackend mNullAudio;
+  MixerAudio mMixer;
+  bool mUseMixer = false;
+
+  // The one touch: the mouse's left button or a single finger.
+  enum class Touch { None, Mouse, Finger } mTouch = Touch::None;
+  long long mFinger = 0;
+  engine::Vec2 mLastPointer;
+  bool mPaused = false, mWantPaused = false;
+  int mFocus = -1;  // unknown until the first focus event
+  bool mScreenSent = false;
+};
+
+}  // namespace quorbit

@@ -1,0 +1,182 @@
+#include "platform/sdl/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Log.h"
+
+namespace quorbit {
+
+namespace {
+
+bool FileExists(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// "DejaVuSans.ttf" -> "DejaVuSans-Bold.ttf", the usual name of a family's bold face.
+std::string BoldSibling(const std::string& path) {
+  size_t dot = path.rfind('.');
+  size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "-Bold";
+  return path.substr(0, dot) + "-Bold" + path.substr(dot);
+}
+
+}  // namespace
+
+TextCache::~TextCache() {
+  Release();
+}
+
+void TextCache::Release() {
+  Clear();
+  for (auto& [k, f] : mFonts)
+    if (f) TTF_CloseFont(f);
+  mFonts.clear();
+  mFontOk = false;
+}
+
+bool TextCache::SetFont(const std::string& path) {
+  Release();
+  mFontPath = path;
+  std::string bold = BoldSibling(path);
+  mBoldPath = FileExists(bold) ? bold : std::string();
+  TTF_Font* probe = TTF_OpenFont(path.c_str(), 16);
+  if (!probe) {
+    engine::Log::Error("cannot open font " + path + " (" + TTF_GetError() + "); texts will not be drawn");
+    return false;
+  }
+  mFonts[{16, false}] = probe;
+  mFontOk = true;
+  return true;
+}
+
+void TextCache::SetRenderer(SDL_Renderer* r) {
+  Clear();
+  mRenderer = r;
+}
+
+TTF_Font* TextCache::Font(int pixelSize, bool bold) {
+  auto key = std::make_pair(pixelSize, bold);
+  auto it = mFonts.find(key);
+  if (it != mFonts.end()) return it->second;
+  bool ownFace = bold && !mBoldPath.empty();
+  TTF_Font* f = TTF_OpenFont((ownFace ? mBoldPath : mFontPath).c_str(), pixelSize);
+  if (f && bold && !ownFace) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  if (!f) engine::Log::Error("cannot open font " + mFontPath + " at size " + std::to_string(pixelSize));
+  mFonts[key] = f;
+  return f;
+}
+
+TextCache::Entry TextCache::Render(const std::string& text, int pixelSize, bool bold,
+                                   engine::TextAlign align) {
+  Entry e;
+  TTF_Font* font = Font(pixelSize, bold);
+  if (!font || !mRenderer) return e;
+  const SDL_Color white{255, 255, 255, 255};
+
+  std::vector<SDL_Surface*> lines;
+  size_t start = 0;
+  while (true) {
+    size_t nl = text.find('\n', start);
+    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    // An empty line renders as nothing but still takes its height.
+    lines.push_back(line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), white));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+
+  SDL_Surface* out = nullptr;
+  bool ownOut = true;
+  if (lines.size() == 1) {
+    out = lines[0];
+    ownOut = false;
+  } else {
+    int skip = TTF_FontLineSkip(font);
+    int w = 1;
+    for (auto* s : lines)
+      if (s) w = std::max(w, s->w);
+    int h = skip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font);
+    out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out) {
+      SDL_FillRect(out, nullptr, 0);
+      for (size_t i = 0; i < lines.size(); ++i) {
+        SDL_Surface* s = lines[i];
+        if (!s) continue;
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        SDL_Rect dst{0, static_cast<int>(i) * skip, s->w, s->h};
+        if (align == engine::TextAlign::Center) dst.x = (w - s->w) / 2;
+        if (align == engine::TextAlign::Right) dst.x = w - s->w;
+        SDL_BlitSurface(s, nullptr, out, &dst);
+      }
+    }
+  }
+  if (out) {
+    e.texture = SDL_CreateTextureFromSurface(mRenderer, out);
+    if (e.texture) {
+      e.w = out->w;
+      e.h = out->h;
+      SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+    }
+  }
+  if (ownOut && out) SDL_FreeSurface(out);
+  for (auto* s : lines)
+    if (s) SDL_FreeSurface(s);
+  ++mStats.renders;
+  return e;
+}
+
+const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, bool bold,
+                                       engine::TextAlign align, int boxW, int boxH, uint64_t frame,
+                                       uint64_t nowMs) {
+  if (!mFontOk || !mRenderer || text.empty() || pixelSize <= 0) return nullptr;
+  mKey.clear();
+  mKey += text;
+  mKey += '\0';
+  mKey += std::to_string(pixelSize);
+  mKey += bold ? 'b' : 'r';
+  mKey += static_cast<char>('0' + static_cast<int>(align));
+  mKey += std::to_string(boxW);
+  mKey += 'x';
+  mKey += std::to_string(boxH);
+  auto it = mEntries.find(mKey);
+  if (it == mEntries.end()) {
+    it = mEntries.emplace(mKey, Render(text, pixelSize, bold, align)).first;
+  } else {
+    ++mStats.hits;
+  }
+  it->second.lastFrame = frame;
+  it->second.lastMs = nowMs;
+  return it->second.texture ? &it->second : nullptr;
+}
+
+void TextCache::Evict(uint64_t frame, uint64_t nowMs, uint64_t frames, uint64_t ms) {
+  for (auto it = mEntries.begin(); it != mEntries.end();) {
+    const Entry& e = it->second;
+    if (frame - e.lastFrame >= frames && nowMs - e.lastMs >= ms) {
+      if (e.texture) SDL_DestroyTexture(e.texture);
+      it = mEntries.erase(it);
+      ++mStats.evictions;
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TextCache::Clear() {
+  for (auto& [k, e] : mEntries)
+    if (e.texture) SDL_DestroyTexture(e.texture);
+  mEntries.clear();
+}
+
+TextCache::Stats TextCache::GetStats() const {
+  Stats s = mStats;
+  s.entries = mEntries.size();
+  return s;
+}
+
+}  // namespace quorbit
