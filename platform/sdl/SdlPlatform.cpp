@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlPlatform.h"
 
+#include "platform/sdl/PngWriter.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -689,8 +691,7 @@ bool SdlPlatform::Screenshot(const std::string& pngPath, std::string* error) {
     if (shot) SDL_FreeSurface(shot);
     return false;
   }
-  ok = IMG_SavePNG(shot, pngPath.c_str()) == 0;
-  if (!ok && error) *error = "cannot write " + pngPath + ": " + IMG_GetError();
+  ok = WritePngRgb(pngPath, static_cast<const uint32_t*>(shot->pixels), shot->w, shot->h, shot->pitch, error);
   SDL_FreeSurface(shot);
   return ok;
 }
