@@ -147,6 +147,7 @@ bool Engine::LoadSceneNow(int index) {
   }
   mScene = index;
   for (auto& t : built) Adopt(std::move(t));
+  sceneLoaded.OnNext(index);
   return true;
 }
 

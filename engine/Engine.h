@@ -10,6 +10,7 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Scheduler.h"
+#include "engine/Subject.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 
@@ -80,6 +81,8 @@ class Engine {
   bool SceneLoadPending() const { return mPendingScene >= 0; }
   // Loads a scene now (start-up). False and a logged reason on a missing or malformed file.
   bool LoadSceneNow(int index);
+  // Pushed with the scene index once a loaded scene's objects are in the world (and awake).
+  Subject<int> sceneLoaded;
 
   // Input: queued, delivered in the input phase of the next Tick.
   void PushPointer(PointerEvent e) { mPointerQueue.push_back(e); }

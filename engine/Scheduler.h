@@ -32,6 +32,9 @@ using TaskId = uint64_t;  // 0 = none
 
 // One-shot timers and frame-by-frame routines, run on the main loop. A task bound to an
 // owner object stops silently once the owner is destroyed (or, for routines, deactivated).
+// Time is the sum of frame times; a task started in a frame counts from the next frame on,
+// so a NextFrame wait begun in frame N resumes in frame N+1 and After(0.15) started before
+// a frame of 1/60 s fires in the 9th frame.
 class Scheduler {
  public:
   Scheduler();
@@ -55,9 +58,15 @@ class Scheduler {
   struct Task;
   std::vector<std::unique_ptr<Task>> mTasks;
   std::vector<std::unique_ptr<Task>> mAdded;  // started during Update; joined after it
-  bool mUpdating = false;
+  int mUpdating = 0;                          // depth: Update and RunEndOfFrame defer removals while > 0
   TaskId mNextId = 1;
+  uint64_t mUpdates = 0;  // frames seen by a scheduler that is not the current engine's
+  uint64_t FrameNow() const;
+  Task* FindTask(TaskId id) const;
+  bool OwnerLost(const Task& t) const;
   void Resume(Task& t);
+  void Arm(Task& t, Wait w);
+  void Join();
 };
 
 }  // namespace engine

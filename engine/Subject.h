@@ -45,35 +45,48 @@ class Subscription {
 };
 
 // A hot stream: observers get each value pushed after they subscribed, synchronously and in
-// subscription order.
+// subscription order. Handlers may subscribe, dispose (themselves or others) and push further
+// values while a value is being delivered; the list is pruned only when nothing is delivering.
 template <class T>
 class Subject {
  public:
   Subscription Subscribe(std::function<void(const T&)> fn) {
     auto st = std::make_shared<Subscription::State>();
-    mObservers.push_back({st, std::move(fn)});
+    mObservers.push_back({st, std::make_shared<std::function<void(const T&)>>(std::move(fn))});
     return Subscription(st);
   }
   void OnNext(const T& value) {
     // Observers added while dispatching get later values only.
     const size_t n = mObservers.size();
-    for (size_t i = 0; i < n && i < mObservers.size(); ++i) {
-      if (mObservers[i].state->Alive()) {
-        auto fn = mObservers[i].fn;  // the handler may unsubscribe itself
-        fn(value);
+    ++mDispatching;
+    struct Done {
+      Subject* s;
+      ~Done() {
+        if (--s->mDispatching == 0) s->Prune();
       }
+    } done{this};
+    for (size_t i = 0; i < n; ++i) {
+      if (!mObservers[i].state->Alive()) continue;
+      // A copy: a handler that subscribes may move the list under us.
+      auto fn = mObservers[i].fn;
+      if (*fn) (*fn)(value);
     }
-    Prune();
   }
   size_t ObserverCount() {
-    Prune();
-    return mObservers.size();
+    if (!mDispatching) {
+      Prune();
+      return mObservers.size();
+    }
+    size_t alive = 0;
+    for (auto& o : mObservers)
+      if (o.state->Alive()) ++alive;
+    return alive;
   }
 
  private:
   struct Observer {
     std::shared_ptr<Subscription::State> state;
-    std::function<void(const T&)> fn;
+    std::shared_ptr<std::function<void(const T&)>> fn;
   };
   void Prune() {
     size_t w = 0;
@@ -85,6 +98,7 @@ class Subject {
     mObservers.resize(w);
   }
   std::vector<Observer> mObservers;
+  int mDispatching = 0;
 };
 
 }  // namespace engine

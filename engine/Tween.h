@@ -13,9 +13,27 @@ class Image;
 class Text;
 class TweenManager;
 
-enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InQuart, OutQuart,
-                  InOutQuart, InQuint, OutQuint, InOutQuint, InSine, OutSine, InOutSine, InBack, OutBack,
-                  InOutBack };
+enum class Ease {
+  Linear,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InQuint,
+  OutQuint,
+  InOutQuint,
+  InSine,
+  OutSine,
+  InOutSine,
+  InBack,
+  OutBack,
+  InOutBack
+};
 // Eased progress for t in [0, 1].
 float EaseValue(Ease e, float t);
 
@@ -31,15 +49,21 @@ class TweenHandle {
   TweenHandle& SetEase(Ease e);
   TweenHandle& SetDelay(float seconds);
   TweenHandle& SetLoops(int loops, LoopType type = LoopType::Restart);  // -1 = forever
-  TweenHandle& OnComplete(std::function<void()> fn);  // replaces an earlier callback
-  // Kills without the completion callback, or jumps to the end and calls it.
+  TweenHandle& OnComplete(std::function<void()> fn);                    // replaces an earlier callback
+  // Kills without the completion callback, or jumps to the end and calls it. The jump sets
+  // end values only: a sequence's inner callbacks are skipped. An endless tween ends with
+  // the loop it is in. A tween inside a sequence goes only with its sequence.
   void Kill(bool complete = false);
   bool IsActive() const;
   bool IsPlaying() const;  // active and past its delay
   uint64_t Id() const { return mId; }
   bool Valid() const { return mMgr && mId; }
 
-  // Sequence building (only on a handle made by TweenManager::Sequence()).
+  // Sequence building (only on a handle made by TweenManager::Sequence(), before it starts).
+  // A sequence's own ease is Linear unless set. An added tween must be fresh (not yet
+  // playing); its delay shifts its place, its loops are fixed (endless becomes once), and
+  // from then on it runs only as part of the sequence. Join starts with the item appended
+  // last (an interval counts).
   TweenHandle& Append(TweenHandle t);
   TweenHandle& Join(TweenHandle t);
   TweenHandle& AppendInterval(float seconds);
@@ -50,9 +74,11 @@ class TweenHandle {
   uint64_t mId = 0;
 };
 
-// Runs every tween once per frame after the timers. A tween whose target object has been
-// destroyed is killed silently. Capacities are pre-allocated; more tweens than that still
-// run (the store grows, with one warning in the log).
+// Runs every tween once per frame after the timers. A tween made during a frame starts
+// counting with the next frame; start values are read when it starts (after its delay), so
+// moves appended one after another chain. A tween whose target object has been destroyed is
+// killed silently, and so is a sequence holding one. Capacities are pre-allocated; more
+// tweens than that still run (the store grows, with one warning in the log).
 class TweenManager {
  public:
   TweenManager();
@@ -78,8 +104,9 @@ class TweenManager {
   TweenHandle Sequence();
 
   void KillAll(bool complete = false);
+  // Tweens (not sequences) on the object or one of its images/texts; returns how many.
   int KillTweensOf(GameObject* go, bool complete = false);
-  int ActiveCount() const;
+  int ActiveCount() const;  // tweens and sequences, not counting those inside a sequence
 
   void Update(float dt);
 

@@ -1,0 +1,12 @@
+#include "engine/Subject.h"
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+Subscription& Subscription::AddTo(GameObject* owner) {
+  if (owner) AddTo(owner->Token());
+  return *this;
+}
+
+}  // namespace engine
