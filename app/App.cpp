@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
+#include "frame/GameManager.h"
 #include "platform/sdl/SdlPlatform.h"
 
 #ifndef QUORBIT_ASSET_DIR
@@ -242,6 +243,7 @@ int RunApp(int argc, char** argv) {
   SetUpGame(hooks);
 
   // Scene 0 holds the root; its start-up runs as the scene loads.
+  if (o.scene > 0) frame::GameManager::SetStartSceneOverride(o.scene);
   if (!eng.LoadSceneNow(0)) {
     std::fprintf(stderr, "quorbit: scene 0 could not be loaded (see the log above)\n");
     return 1;

@@ -1,0 +1,41 @@
+#include "board/BoardRegistry.h"
+
+#include "board/Block.h"
+#include "board/BlockAnimator.h"
+#include "board/MergeGameLogic.h"
+#include "board/ParticleBurst.h"
+#include "board/ParticleSystem.h"
+#include "engine/Layout.h"
+
+namespace board {
+
+namespace {
+void Bind(const char* name, void (MergeGameLogic::*method)()) {
+  engine::ComponentRegistry::RegisterMethod(MergeGameLogic::kTypeName, name, [method](engine::Component* c, bool) {
+    if (auto* logic = dynamic_cast<MergeGameLogic*>(c)) (logic->*method)();
+  });
+}
+}  // namespace
+
+void RegisterBoardComponents() {
+  engine::ComponentRegistry::Register<Block>();
+  engine::ComponentRegistry::Register<BlockAnimator>();
+  engine::ComponentRegistry::Register<ParticleSystem>();
+  engine::ComponentRegistry::Register<ParticleBurst>();
+  engine::ComponentRegistry::Register<MergeGameLogic>();
+  // Methods the game screen's buttons are bound to.
+  Bind("ShowGamePausedPanel", &MergeGameLogic::ShowGamePausedPanel);
+  Bind("GamePaused", &MergeGameLogic::GamePaused);
+  Bind("GameResumed", &MergeGameLogic::GameResumed);
+  Bind("GameWaitingContinue", &MergeGameLogic::GameWaitingContinue);
+  Bind("ReachPanelContinue", &MergeGameLogic::ReachPanelContinue);
+  Bind("ShareScore", &MergeGameLogic::ShareScore);
+  Bind("ShowAfterRvAdPanel", &MergeGameLogic::ShowAfterRvAdPanel);
+  Bind("ShowRvAd", &MergeGameLogic::ShowRvAd);
+  Bind("FinishWatchingRvAd", &MergeGameLogic::FinishWatchingRvAd);
+  Bind("ShowGameEndAnim", &MergeGameLogic::ShowGameEndAnim);
+  Bind("StartGame", &MergeGameLogic::StartGame);
+  Bind("NewGameStartAfterGuide", &MergeGameLogic::NewGameStartAfterGuide);
+}
+
+}  // namespace board

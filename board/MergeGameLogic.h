@@ -1,0 +1,294 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "board/Block.h"
+#include "board/IndexList.h"
+#include "board/MergeConstantManager.h"
+#include "board/RoundServices.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/Ref.h"
+#include "engine/Tween.h"
+
+namespace player {
+class PlayerData;
+class PlayerManager;
+}  // namespace player
+
+namespace board {
+
+class BlockBgBuilder;
+class BlockBuilder;
+
+// The one controller of the game screen. The board half (grid, blocks, drag, merge, gravity,
+// rising rows, the frame loop, visuals) lives in board/MergeGameLogic.cpp; the round flow
+// (opening, pause, end of round, continue, score panels, celebrations, logs, challenge hooks,
+// tutorial) in rounds/MergeGameLogicRound.cpp.
+class MergeGameLogic : public engine::Component {
+  QB_COMPONENT(MergeGameLogic)
+ public:
+  using Vec3 = engine::Vec3;
+  using GameObjectRef = engine::Ref<engine::GameObject>;
+  static constexpr int kCells = MergeConstantManager::BLOCKMAXCOUNT;
+  static constexpr int kColumns = MergeConstantManager::BLOCKXCOLUMNCOUNT;
+
+  MergeGameLogic();
+  ~MergeGameLogic() override;
+
+  // The live controller of the open game screen; null when none is open.
+  static MergeGameLogic* instance;
+
+  // The services the controller reaches; null = the game's own. Set before the screen opens.
+  static void SetServices(RoundServices* services) { sServices = services; }
+  static RoundServices& Services();
+  // The player manager to use when no game root exists (tests, tools).
+  static void SetDefaultPlayerManager(player::PlayerManager* pm) { sDefaultPlayerManager = pm; }
+
+  player::PlayerManager* playerManager = nullptr;
+  player::PlayerData* playerData = nullptr;
+
+  // ---- board model ----
+  std::array<Block*, kCells> blockRef{};
+  std::array<Block*, kColumns> newLevelBlockRef{};
+
+  // ---- scene references ----
+  GameObjectRef emp_Blocks, emp_BlockBgs, emp_Particles, obj_ForDelay;
+  GameObjectRef img_TimeProgress, sprite_Merge20Anim;
+  GameObjectRef pnl_PopupMask, pnl_GameWaiting, pnl_GamePause, pnl_RewardAd, pnl_Score, pnl_NewScore,
+      pnl_RateUs, pnl_CommonMsg, pnl_GameReach15, pnl_GameReach20, pnl_AfterRvAd;
+  GameObjectRef dailyChallengeWinPanel, dailyChallengeFailPanel;
+  GameObjectRef pnl_GameGuide, img_NewUserGuide;
+  GameObjectRef normalGameTitlePanel, dailyChallengeTitlePanel, img_NormalTwenty, img_CurTargetNumber;
+  Vec3 maxNumberFlyEndPos{0, 0, 0};
+
+  // ---- board fields ----
+  float newLevelTimer = 0;
+  float curLevelTimer = 0;
+  float playerDataSaveTime = 1.0f;
+  float curPlayerDataSaveTimer = 0;
+  float refreshBlockTime = 0.05f;
+  float curRefreshBlockTime = 0;
+  bool isGamePaused = false;
+  int newUserStep = 1;
+  int maxNumber = 20;
+  int targetNumber = 20;
+  int targetCount = 1;
+  float timeScale = 1.0f;
+  int upRowCount = 1;
+  int curUpRowCount = 0;
+  float targetTimeLimited = 0;
+  std::unique_ptr<BlockBuilder> blockBuilder;
+  std::unique_ptr<BlockBgBuilder> blockBgBuilder;
+  engine::TweenHandle guideSeq;
+
+  // ---- geometry (2.1) ----
+  static int CalBlockIndex(Vec3 position);
+  static int CalBlockIndex(int xColumn, int yRow);
+  static int CalBlockXColumn(int blockIndex) { return blockIndex % kColumns; }
+  static int CalBlockYRow(int blockIndex) { return blockIndex / kColumns; }
+  static Vec3 CalBlockPos(int blockIndex);
+  void FindAllConnectIndexes(int oldIndex, IndexList& out) const;
+  IndexList FindAllConnectIndexes(int oldIndex) const {
+    IndexList l;
+    FindAllConnectIndexes(oldIndex, l);
+    return l;
+  }
+  void SaveBlockToPlayerData();
+  void LoadBlockFromPlayerData();
+
+  // ---- drag (2.3) ----
+  int UpdateNewIndex(int newIndex, int oldIndex);
+  bool CheckIndexCanMerge(int newIndex, int blockNumber) const;
+  bool CheckIndexAvailable(int newIndex) const;
+  bool CheckUpdateToNewIndex(int newIndex, int oldIndex);
+  Vec3 ModifyBlockPos(Vec3 blockPos, Vec3 lastBlockPos, int blockIndex) const;
+  int UpdateNewIndexPlus(int newIndex, int oldIndex);
+  bool CheckIndexAvailablePlus(const IndexList& connectIndexes, int deltaIndex) const;
+  bool CheckIndexCanMergePlus(const IndexList& connectIndexes, int deltaIndex) const;
+  bool CheckIndexLeftMostPlus(const IndexList& connectIndexes, int deltaMoveXColumn) const;
+  bool CheckIndexRightMostPlus(const IndexList& connectIndexes, int deltaMoveXColumn) const;
+  void UpdateToNewIndexPlus(int newIndex, int oldIndex);
+  void UpdateBlockToNewIndex(int blockIndex, int deltaIndex);
+  void ModifyBlockPosPlus(Vec3 blockPos, Vec3 lastBlockPos, int blockIndex);
+  void SetConnectBlockMoving(int blockIndex);
+
+  // ---- merge (2.4) ----
+  bool CheckMergePlus(int newIndex, int oldIndex);
+  int GetCurrentMaxNumber() const;
+  void AddGameScore(int addScore);
+  void AddTwentyNumber();
+  void CreateOneTwentyBlock(int blockIndex);
+  void TwentyFlyAnimFinish();
+  void ShowMergeAnim(int index);
+  void CheckHasSameBlock();
+  void DestoryFourRows();
+
+  // ---- gravity (2.5) ----
+  bool CheckBlockNeedDropPlus(int blockIndex);
+  void SetConnectBlockIdle(int blockIndex);
+  void SetConnectBlockDropping(int blockIndex);
+  void ResetConnectBlockLocalPosition(int blockIndex);
+  bool IsAllBlockDroppingConnectStatus(int blockIndex) const;
+  Vec3 GetBlockDropTargetPos(int blockIndex) const;
+  void SetTakePlaceBlock(int blockIndex);
+  void UpdateConnectBlockDropping(int blockIndex, float deltaY);
+  void UpdateDropFinishPlus(int blockIndex);
+  void CheckUpBlockNeedDropPlus(int blockIndex);
+  void CheckUpBlockNeedDrop(int blockIndex);
+  void BreakBlockConnect(int blockIndex);
+  void RefreshAllBlock();
+
+  // ---- rising rows (2.6) ----
+  void CreateBlock();
+  void CreateBlockWithStartNumber(int startNumber, int createRowNumber, int connectNumber);
+  void CreateConnectWithStartNumber(int startNumber, int createRowNumber, int connectNumber);
+  Block* CreateNewBlockWithNumber(int index, int number);
+  int GetNewLevelBlockRandomNumber();
+  void CreateNewLevelBlock();
+  bool NewLevelUpMoving();
+  Vec3 GetBlockUpMovingTargetPos(int blockIndex) const;
+  void CheckAllUpMovingFinish();
+  void FinishUpMoving();
+  void CreateConnect();
+  bool CreateConnectWithTwoBlocks(int index1, int index2, int curMaxNumber);
+  int NextLevelTime() const;
+  bool CheckGameOver();
+
+  // ---- main loop and round start (2.7) ----
+  void StartGame();
+  void ResetGame();
+  void CreateBlockBg();
+  void UpdateTimerSlider();
+  void UpdateAllBlocks();
+  bool IsGamePaused() const { return isGamePaused; }
+
+  // ---- visuals (2.8) ----
+  void PlayBlockParticle(int index);
+  void ShowGrayAnim();
+
+  // ---- round flow (rounds/MergeGameLogicRound.cpp) ----
+  void InitEvents();
+  void InitUI();
+  void ShowGamePausedPanel();
+  void GamePaused();
+  void GameResumed();
+  void ShowGameWaitingPanel();
+  void GameWaitingContinue();
+  void ShowPopupMask();
+  void HidePopupMask();
+  void ShowGameEndAnim();
+  void ShowGameRewardAdPanel();
+  bool IsRvAdReady();
+  void ShowRvAd();
+  void FinishWatchingRvAd();
+  void ShowAfterRvAdPanel();
+  void ShowGameScorePanel();
+  void ShowGameNewScorePanel();
+  void ShowRateUsPanel();
+  void ShareScore();
+  void ShowReach15PanelDelay();
+  void ShowReach15Panel();
+  void ShowReach20Panel();
+  void ReachPanelContinue();
+  void LogForFirstMerge15();
+  void LogForFirstMerge20();
+  void ShowCommonMessagePanel(const std::string& title, const std::string& content, std::function<void()> callback);
+  void HideCommonMessagePanel();
+  void AddLoginLog();
+  void StartOneNewRoundLog();
+  void CheckNeedShowDailyChallengeGuidePanel();
+  void PlayButtonAudioClip();
+  void PlayMergeAudioClip();
+  void PlayMergeVibrate();
+  // Challenge round rules.
+  void PrepareGameTarget();
+  void CheckIfNeedStopTimeLimitedChallenge();
+  void CheckChallengeFinish();
+  void CheckChallengeFailed();
+  void ShowChallengeFinish();
+  void HandleChallengeWinData();
+  void ShowChallengeFailed();
+  void AddChallengeWinLog();
+  void AddChallengeFailLog();
+  // Tutorial.
+  void CreateNewUserBlock();
+  void CreateGuideAnim();
+  void ShowGameGuidePanel(bool isFirstGuide);
+  void HideGameGuidePanel();
+  void NewGameStartAfterGuide();
+
+  // ---- driver support (`board clear|put|link`, `dump board`) ----
+  bool BoardClear(std::string* error);
+  bool BoardPut(int cell, int number, std::string* error);
+  bool BoardLink(int cellA, int cellB, std::string* error);
+  nlohmann::json DumpBoard() const;
+
+  // ---- component ----
+  void Awake() override;
+  void Start() override;
+  void Update(float dt) override;
+  void OnDestroy() override;
+  void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+
+  // The single-block position limit for cell i, with `group` cells never blocking.
+  void LimitBlockPos(float& x, float& y, float lastY, int i, int number, const IndexList* group) const;
+  // Pointers to every scene reference with its name in the layout and the scene.
+  template <class F>
+  void ForEachSceneRef(F&& f);
+
+ private:
+  bool IsChallengeTimeLimited() const;
+  void ResolveMissingSceneRefs();
+  void DestroyCell(int index);  // particles, links, back to the pool
+  Block* MakeTakePlaceBlock(int cell);
+  void ShowObject(const GameObjectRef& ref, bool on);
+  template <class T>
+  T* PanelOf(const GameObjectRef& ref) const;
+
+  static RoundServices* sServices;
+  static player::PlayerManager* sDefaultPlayerManager;
+  bool mEndAnimRunning = false;
+};
+
+template <class F>
+void MergeGameLogic::ForEachSceneRef(F&& f) {
+  f("emp_Blocks", emp_Blocks);
+  f("emp_BlockBgs", emp_BlockBgs);
+  f("emp_Particles", emp_Particles);
+  f("obj_ForDelay", obj_ForDelay);
+  f("img_TimeProgress", img_TimeProgress);
+  f("sprite_Merge20Anim", sprite_Merge20Anim);
+  f("pnl_PopupMask", pnl_PopupMask);
+  f("pnl_GameWaiting", pnl_GameWaiting);
+  f("pnl_GamePause", pnl_GamePause);
+  f("pnl_RewardAd", pnl_RewardAd);
+  f("pnl_Score", pnl_Score);
+  f("pnl_NewScore", pnl_NewScore);
+  f("pnl_RateUs", pnl_RateUs);
+  f("pnl_CommonMsg", pnl_CommonMsg);
+  f("pnl_GameReach15", pnl_GameReach15);
+  f("pnl_GameReach20", pnl_GameReach20);
+  f("pnl_AfterRvAd", pnl_AfterRvAd);
+  f("dailyChallengeWinPanel", dailyChallengeWinPanel);
+  f("dailyChallengeFailPanel", dailyChallengeFailPanel);
+  f("pnl_GameGuide", pnl_GameGuide);
+  f("img_NewUserGuide", img_NewUserGuide);
+  f("normalGameTitlePanel", normalGameTitlePanel);
+  f("dailyChallengeTitlePanel", dailyChallengeTitlePanel);
+  f("img_NormalTwenty", img_NormalTwenty);
+  f("img_CurTargetNumber", img_CurTargetNumber);
+}
+
+template <class T>
+T* MergeGameLogic::PanelOf(const GameObjectRef& ref) const {
+  engine::GameObject* go = ref.get();
+  return go ? go->GetComponent<T>() : nullptr;
+}
+
+}  // namespace board

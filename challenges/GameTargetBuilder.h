@@ -1,0 +1,16 @@
+#pragma once
+#include "challenges/GameTarget.h"
+
+namespace challenges {
+
+// Makes fresh targets of each kind; every field it is not told about keeps the record's
+// initial value (a survival target still says 300 s, index and difficulty stay 0).
+class GameTargetBuilder {
+ public:
+  GameTarget CreateNumberTarget(int targetNumber, int targetCount) const;
+  GameTarget CreateTimeLimitedTarget(int targetNumber, int targetCount, float targetTime) const;
+  GameTarget CreateSurvivalTarget(int targetNumber, int targetCount, float timeScale, int upRowCount) const;
+  GameTarget CreateUpMoreRowTarget(int targetNumber, int targetCount, float timeScale, int upRowCount) const;
+};
+
+}  // namespace challenges

@@ -1,0 +1,221 @@
+#include "frame/GameManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "challenges/DailyChallengeManager.h"
+#include "challenges/GameTargetManager.h"
+#include "engine/Drawables.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SaveStore.h"
+#include "frame/EventManager.h"
+#include "frame/FactoryManager.h"
+#include "frame/GameEvents.h"
+#include "frame/InitEntry.h"
+#include "frame/MergeGameSceneState.h"
+#include "frame/StartSceneState.h"
+#include "frame/UIFacade.h"
+#include "frame/UIManger.h"
+#include "player/PlayerManager.h"
+#include "services/AdsManager.h"
+#include "services/CrashReporter.h"
+#include "services/NativeManager.h"
+#include "services/PlayGamesManager.h"
+#include "services/Settings.h"
+
+namespace frame {
+
+GameManager::GameManager() = default;
+GameManager::~GameManager() = default;
+
+void GameManager::LoadFields(const nlohmann::json& f, engine::LayoutContext&) {
+  auto str = [&](const char* key, std::string& out) {
+    if (auto it = f.find(key); it != f.end()) {
+      if (!it->is_string()) throw std::runtime_error(std::string("\"") + key + "\" must be a string");
+      out = it->get<std::string>();
+    }
+  };
+  if (auto it = f.find("initPlayerManager"); it != f.end()) {
+    if (!it->is_boolean()) throw std::runtime_error("\"initPlayerManager\" must be true or false");
+    initPlayerManager = it->get<bool>();
+  }
+  str("rewardedAdUnitId", rewardedAdUnitId);
+  str("crashReporterAppId", crashReporterAppId);
+}
+
+void GameManager::OpenSaveStore() {
+  engine::Engine& eng = engine::Engine::Current();
+  if (eng.Store()) return;
+  // The app opens the store before scene 0; a root started without one keeps its own.
+  std::string path = eng.DataDir().empty() ? ":memory:" : eng.DataDir() + "/save.db";
+  std::string err;
+  mOwnStore = engine::SaveStore::Open(path, &err);
+  if (!mOwnStore) {
+    engine::Log::Error("GameManager: no save store (" + err + "); the record lives in memory only");
+    return;
+  }
+  if (path == ":memory:") engine::Log::Warning("GameManager: no data directory; saves last only this run");
+  eng.SetSaveStore(mOwnStore.get());
+}
+
+void GameManager::Awake() {
+  engine::Engine& eng = engine::Engine::Current();
+  mStartupSteps.clear();
+
+  // 1
+  gameObject()->MarkDontDestroyOnLoad();
+  sInstance = SelfRef<GameManager>();
+  Step("KeepRoot");
+  // 2
+  eng.multiTouchEnabled = false;
+  Step("SingleTouch");
+  // 3
+  eng.time.targetFrameRate = 60;
+  Step("FrameRate");
+  // 4
+  eng.tweens.SetCapacity(500, 50);
+  Step("Tweens");
+  // 5
+  OpenSaveStore();
+  Step("SaveStore");
+  // 6
+  InitEntry::InitManagers();
+  Step("InitManagers");
+  // 7: idle pool instances park under the root and so survive scene loads.
+  if (FactoryManager* f = FactoryManager::Instance()) f->SetItemCollectTrans(gameObject());
+  Step("SetItemCollectTrans");
+  // 8
+  std::vector<engine::AudioSource*> sources;
+  for (auto& c : gameObject()->components())
+    if (auto* s = dynamic_cast<engine::AudioSource*>(c.get())) sources.push_back(s);
+  InitEntry::InitAudioManager(sources);
+  Step("InitAudioManager");
+  // 9
+  const services::Settings& settings = services::Settings::Current();
+  if (rewardedAdUnitId.empty()) rewardedAdUnitId = settings.rewardedAdUnitId;
+  if (crashReporterAppId.empty()) crashReporterAppId = settings.crashReporterAppId;
+  InitEntry::InitAdsManager(rewardedAdUnitId);
+  Step("InitAdsManager");
+  // 10
+  InitEvents();
+  Step("InitEvents");
+  // 11
+  challenges::DailyChallengeManager::Instance()->Init();
+  Step("DailyChallengeManager");
+  // 12
+  services::CrashReporter::Init(crashReporterAppId);
+  services::CrashReporter::EnableUncaughtExceptionHandler();
+  Step("CrashReporter");
+  // 13: before the UI, whose facade copies it.
+  playerManager = std::make_unique<player::PlayerManager>();
+  playerManager->Init();
+  Step("PlayerManager");
+  // 14: makes the facade, the masks and the Loading state.
+  uiManager = std::make_unique<UIManger>();
+  Step("UIManger");
+  // 15
+  nativeManager = std::make_unique<services::NativeManager>();
+  Step("NativeManager");
+  // 16: the first state is entered without a fade; its panels read uiManager when made.
+  UIFacade* facade = uiManager->mUIFacade.get();
+  if (sStartSceneOverride == 1)
+    facade->currentSceneState = std::make_shared<StartSceneState>(facade);
+  else if (sStartSceneOverride == 2)
+    facade->currentSceneState = std::make_shared<MergeGameSceneState>(facade);
+  facade->currentSceneState->EnterScene();
+  Step("EnterScene");
+  // 17
+  challenges::GameTargetManager::Instance()->Init();
+  Step("GameTargetManager");
+  // 18
+  if (auto* pg = services::PlayGamesManager::Instance()) pg->SignIn();
+  Step("SignIn");
+}
+
+void GameManager::Start() {
+  // The platform reports focus changes only; an app that has heard nothing yet is in front.
+  if (!mFocusReported) isFocus = true;
+}
+
+void GameManager::OnDestroy() {
+  engine::Engine& eng = engine::Engine::Current();
+  if (mOwnStore && eng.Store() == mOwnStore.get()) eng.SetSaveStore(nullptr);
+}
+
+void GameManager::InitEvents() {
+  EventManager::Register<GameEvents::LoadingDisplay>()
+      .Subscribe([this](const GameEvents::LoadingDisplay& e) {
+        UIFacade* facade = uiManager ? uiManager->mUIFacade.get() : nullptr;
+        if (!facade) return;
+        if (e.IsShow) {
+          facade->ShowLoadingMask();
+          HideLoadingMask();
+        } else {
+          facade->HideLoadingMask();
+        }
+      })
+      .AddTo(gameObject());
+}
+
+void GameManager::HideLoadingMask() {
+  // A later hide does not cancel this one, and every show starts its own.
+  int step = 0;
+  engine::Engine::Current().scheduler.StartRoutine(
+      [this, step]() mutable -> engine::Wait {
+        if (step++ == 0) return engine::Wait::Seconds(kLoadingMaskTimeout);
+        if (uiManager && uiManager->mUIFacade) uiManager->mUIFacade->HideLoadingMask();
+        return engine::Wait::Done();
+      },
+      gameObject());
+}
+
+void GameManager::GameShare() {
+  if (isProcessing) return;
+  ShareScreenshot();
+}
+
+void GameManager::ShareScreenshot() {
+  int step = 0;
+  engine::Engine::Current().scheduler.StartRoutine(
+      [this, step]() mutable -> engine::Wait {
+        switch (step++) {
+          case 0:
+            isProcessing = true;
+            return engine::Wait::EndOfFrame();
+          case 1:
+            return engine::Wait::Seconds(kShareDelay);
+          case 2:
+            // Text only; no screenshot is attached.
+            if (nativeManager) nativeManager->ShareText(services::NativeManager::ShareMessage());
+            return engine::Wait::Seconds(kShareReturnDelay);
+          case 3:
+            return engine::Wait::Until([this] { return isFocus; });
+          default:
+            isProcessing = false;
+            return engine::Wait::Done();
+        }
+      },
+      gameObject());
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+  if (paused) {
+    // The record first: the reminders must not delay what has to reach storage.
+    if (playerManager) playerManager->SaveData();
+    if (nativeManager) nativeManager->AddNotifications();
+  } else {
+    services::AdsManager::Instance()->ResetShowAdPausedGame();
+    if (nativeManager) nativeManager->RemoveNotifications();
+  }
+}
+
+void GameManager::OnApplicationFocus(bool focus) {
+  mFocusReported = true;
+  isFocus = focus;
+}
+
+void GameManager::OnApplicationQuit() {
+  if (playerManager) playerManager->SaveData();
+}
+
+}  // namespace frame

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace frame {
+
+class IPanelAdapter {
+ public:
+  virtual ~IPanelAdapter() = default;
+  virtual void RunScreenAdaptation() = 0;
+};
+
+}  // namespace frame

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace engine {
+class AudioSource;
+}
+
+namespace frame {
+
+// The start-up steps that touch the framework singletons.
+class InitEntry {
+ public:
+  // Creates the services in their fixed order, then starts the analytics check.
+  static void InitManagers();
+  static void InitAudioManager(const std::vector<engine::AudioSource*>& source);
+  static void InitAdsManager(const std::string& rewardedAdUnitId);
+};
+
+}  // namespace frame

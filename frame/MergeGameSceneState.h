@@ -1,0 +1,14 @@
+#pragma once
+#include "frame/BaseSceneState.h"
+
+namespace frame {
+
+class MergeGameSceneState : public BaseSceneState {
+ public:
+  using BaseSceneState::BaseSceneState;
+  void EnterScene() override;
+  void ExitScene() override;
+  const char* Name() const override { return "MergeGameSceneState"; }
+};
+
+}  // namespace frame

@@ -1,0 +1,87 @@
+#include "player/PlayerManager.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/SaveStore.h"
+
+namespace player {
+
+engine::SaveStore* PlayerManager::Store() const {
+  if (mStore) return mStore;
+  if (engine::Engine::HasCurrent()) return engine::Engine::Current().Store();
+  return nullptr;
+}
+
+void PlayerManager::Init() { ReadData(); }
+
+void PlayerManager::ReadData() {
+  engine::SaveStore* store = Store();
+  if (!store) {
+    engine::Log::Warning("PlayerManager: no save store; the player record keeps its defaults");
+    return;
+  }
+  nlohmann::json value;
+  switch (store->LoadJson(PLAYER_DATA_SAVE, value)) {
+    case engine::SaveStore::Read::Missing:
+    case engine::SaveStore::Read::Unreadable:  // kept under a backup key by the store
+      return;
+    case engine::SaveStore::Read::Ok:
+      break;
+  }
+  if (!value.is_object()) {
+    // Parses, but is no record: keep it aside before a later save replaces it.
+    std::string backup = std::string(PLAYER_DATA_SAVE) + ".unreadable";
+    for (int n = 2; store->Exists(backup); ++n)
+      backup = std::string(PLAYER_DATA_SAVE) + ".unreadable." + std::to_string(n);
+    store->Save(backup, value.dump());
+    engine::Log::Warning(std::string("PlayerManager: the value under \"") + PLAYER_DATA_SAVE +
+                         "\" is not a record; kept it under \"" + backup + "\", defaults stand");
+    return;
+  }
+  playerData.LoadFromJson(value, std::string("player record \"") + PLAYER_DATA_SAVE + "\"");
+}
+
+bool PlayerManager::SaveData() {
+  engine::SaveStore* store = Store();
+  if (!store) {
+    engine::Log::Warning("PlayerManager: no save store; the player record was not saved");
+    return false;
+  }
+  return store->Save(PLAYER_DATA_SAVE, playerData.ToJson().dump());
+}
+
+void PlayerManager::AddRateShowTimes() {
+  playerData.rateShowTimes += 1;
+  playerData.rateLastShowRoundCount = playerData.userRoundCount;
+  SaveData();
+}
+
+void PlayerManager::SetGameTarget(const challenges::GameTarget& target) {
+  playerData.curGameTarget = target;
+  SetDailyChallengeStatus();
+}
+
+void PlayerManager::SetDailyChallengeStatus() {
+  playerData.isInGaming = false;
+  playerData.isInChallenge = true;
+}
+
+void PlayerManager::SetNormalGameStatus() {
+  playerData.isInGaming = false;
+  playerData.isInChallenge = false;
+}
+
+bool PlayerManager::SetField(const std::string& field, const std::string& valueText, std::string* error) {
+  std::string firstError;
+  nlohmann::json value = nlohmann::json::parse(valueText, nullptr, false);
+  if (!value.is_discarded()) {
+    if (playerData.SetField(field, value, &firstError)) return true;
+  }
+  // A bare word is text: `player set curGameTarget.dateKey 20260101`, a date-time.
+  std::string textError;
+  if (playerData.SetField(field, nlohmann::json(valueText), &textError)) return true;
+  if (error) *error = firstError.empty() ? textError : firstError;
+  return false;
+}
+
+}  // namespace player

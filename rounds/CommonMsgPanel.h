@@ -1,0 +1,38 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "board/RoundPanels.h"
+#include "engine/GameObject.h"
+#include "engine/Ref.h"
+#include "frame/BasePanel.h"
+
+namespace rounds {
+
+// The message box (pnl_CommonMsg on the game screen, and the start screen's): a title, a
+// message and an OK button whose action is the caller's.
+class CommonMsgPanel : public frame::BasePanel, public board::ICommonMsgPanel {
+  QB_COMPONENT(CommonMsgPanel)
+ public:
+  using GameObjectRef = engine::Ref<engine::GameObject>;
+  CommonMsgPanel();
+
+  GameObjectRef TextTitle, TextContent;
+  // Run by OK; the shared no-op until the first initialisation, which may set null.
+  std::function<void()> mOKAction;
+
+  // Content first, then the title.
+  void InitCommonMsgPanel(const std::string& content, const std::string& title,
+                          std::function<void()> okAction);
+  void ConfirmCallback();
+
+  void Init(const std::string& content, const std::string& title, std::function<void()> callback) override {
+    InitCommonMsgPanel(content, title, std::move(callback));
+  }
+  void Awake() override;
+  void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+
+  static const std::function<void()>& NoAction();
+};
+
+}  // namespace rounds

@@ -1,0 +1,93 @@
+#include "rounds/DailyChallengeTitlePanel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "challenges/GameTarget.h"
+#include "player/PlayerData.h"
+#include "player/PlayerManager.h"
+#include "rounds/PanelServices.h"
+#include "rounds/PanelSupport.h"
+
+namespace rounds {
+
+void DailyChallengeTitlePanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
+  ctx.RefObject(fields, "img_TargetNumber", img_TargetNumber);
+  ctx.RefObject(fields, "img_CurTargetNumber", img_CurTargetNumber);
+  ctx.RefObject(fields, "txt_TargetNumber", txt_TargetNumber);
+  ctx.RefObject(fields, "txt_CurTargetNumber", txt_CurTargetNumber);
+  ctx.RefObject(fields, "txt_ClockTime", txt_ClockTime);
+  ctx.RefObject(fields, "txt_TimeCountDown", txt_TimeCountDown);
+  ctx.RefObject(fields, "pnl_Target", pnl_Target);
+  ctx.RefObject(fields, "pnl_TargetTime", pnl_TargetTime);
+}
+
+void DailyChallengeTitlePanel::ResolveRefs() {
+  engine::GameObject* self = gameObject();
+  panel::Resolve(self, "img_TargetNumber", img_TargetNumber);
+  panel::Resolve(self, "img_CurTargetNumber", img_CurTargetNumber);
+  panel::Resolve(self, "txt_TargetNumber", txt_TargetNumber);
+  panel::Resolve(self, "txt_CurTargetNumber", txt_CurTargetNumber);
+  panel::Resolve(self, "txt_ClockTime", txt_ClockTime);
+  panel::Resolve(self, "txt_TimeCountDown", txt_TimeCountDown);
+  panel::Resolve(self, "pnl_Target", pnl_Target);
+  panel::Resolve(self, "pnl_TargetTime", pnl_TargetTime);
+}
+
+void DailyChallengeTitlePanel::Awake() {
+  ResolveRefs();
+  playerManager = PanelServices::Get().RootPlayerManager();
+}
+
+player::PlayerManager* DailyChallengeTitlePanel::Manager() {
+  // The board fills the bar while it is still hidden, before its first Awake.
+  ResolveRefs();
+  return playerManager ? playerManager : CurrentPlayerManager();
+}
+
+std::string DailyChallengeTitlePanel::FormatTimeLeft(float leftTime) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(leftTime));
+  return buf;
+}
+
+std::string DailyChallengeTitlePanel::FormatPlain(float value) {
+  if (!std::isfinite(value)) return value != value ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
+  char buf[64];
+  for (int decimals = 0; decimals <= 9; ++decimals) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(value));
+    if (std::strtof(buf, nullptr) == value) break;
+  }
+  return buf;
+}
+
+void DailyChallengeTitlePanel::UpdateTitleData() {
+  player::PlayerManager* pm = Manager();
+  if (!pm) return;
+  const player::PlayerData& pd = *pm->GetPlayerData();
+  const challenges::GameTarget& t = pd.curGameTarget;
+  panel::SetSprite(img_TargetNumber, panel::NumberSprite(t.targetNumber));
+  panel::SetSprite(img_CurTargetNumber, panel::NumberSprite(t.targetNumber));
+  panel::SetText(txt_TargetNumber, "x " + std::to_string(t.targetCount));
+  panel::SetText(txt_CurTargetNumber, "x " + std::to_string(pd.curTwentyCount));
+  const bool timed = t.targetType == challenges::GameTargetType::TimeLimitedTarget;
+  panel::Show(pnl_Target, !timed);
+  panel::Show(pnl_TargetTime, timed);
+  if (timed) {
+    panel::SetText(txt_ClockTime, std::to_string(static_cast<int>(t.targetTime / 60.0f)));
+    panel::SetText(txt_TimeCountDown, FormatPlain(t.targetTime));
+  }
+}
+
+void DailyChallengeTitlePanel::UpdateCurTargetNumber() {
+  if (player::PlayerManager* pm = Manager())
+    panel::SetText(txt_CurTargetNumber, "x " + std::to_string(pm->GetPlayerData()->curTwentyCount));
+}
+
+void DailyChallengeTitlePanel::UpdateCurTimeLeft(float leftTime) {
+  ResolveRefs();
+  panel::SetText(txt_TimeCountDown, FormatTimeLeft(leftTime));
+}
+
+}  // namespace rounds

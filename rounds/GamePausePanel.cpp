@@ -1,0 +1,81 @@
+#include "rounds/GamePausePanel.h"
+
+#include "board/MergeGameLogic.h"
+#include "player/PlayerData.h"
+#include "player/PlayerManager.h"
+#include "rounds/PanelServices.h"
+#include "rounds/PanelSupport.h"
+
+namespace rounds {
+
+void GamePausePanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
+  ctx.RefObject(fields, "txt_ScoreNumber", txt_ScoreNumber);
+  ctx.RefObject(fields, "btn_Effect", btn_Effect);
+  ctx.RefObject(fields, "btn_Vibrate", btn_Vibrate);
+}
+
+void GamePausePanel::Awake() {
+  panel::Resolve(gameObject(), "txt_ScoreNumber", txt_ScoreNumber);
+  panel::Resolve(gameObject(), "btn_Effect", btn_Effect);
+  panel::Resolve(gameObject(), "btn_Vibrate", btn_Vibrate);
+}
+
+// Also the first showing, right after Awake.
+void GamePausePanel::OnEnable() {
+  ShowScore();
+}
+
+void GamePausePanel::ShowScore() {
+  if (player::PlayerManager* pm = CurrentPlayerManager())
+    panel::SetText(txt_ScoreNumber, std::to_string(pm->GetPlayerData()->curScore));
+}
+
+void GamePausePanel::ClickResume() {
+  panel::ButtonSound();
+  panel::HideSelf(this);
+  panel::Resume();
+}
+
+void GamePausePanel::ClickClose() {
+  ClickResume();
+}
+
+void GamePausePanel::ClickRetry() {
+  panel::ButtonSound();
+  panel::HideSelf(this);
+  panel::Resume();
+  panel::RetrySameKind();
+}
+
+void GamePausePanel::ClickBackToStartScene() {
+  panel::ButtonSound();
+  panel::GoHome();
+}
+
+void GamePausePanel::ClickEffect() {
+  PanelServices::Get().CloseOrOpenEffectMusic();
+  RefreshEffectBtn();
+  panel::ButtonSound();  // heard only when effects were just switched on
+}
+
+void GamePausePanel::ClickVibrate() {
+  panel::ButtonSound();
+  PanelServices::Get().OpenOrCloseVibrate();
+  RefreshVibrateBtn();
+  if (board::MergeGameLogic* logic = panel::Controller()) logic->PlayMergeVibrate();
+}
+
+void GamePausePanel::RefreshEffectBtn() {
+  panel::SetSprite(btn_Effect, PanelServices::Get().IsEffectOpen() ? kEffectOn : kEffectOff);
+}
+
+void GamePausePanel::RefreshVibrateBtn() {
+  panel::SetSprite(btn_Vibrate, PanelServices::Get().IsVibrateOpen() ? kVibrateOn : kVibrateOff);
+}
+
+void GamePausePanel::ClickShare() {
+  panel::ButtonSound();
+  board::MergeGameLogic::Services().GameShare();
+}
+
+}  // namespace rounds

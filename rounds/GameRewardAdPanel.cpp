@@ -1,0 +1,111 @@
+#include "rounds/GameRewardAdPanel.h"
+
+#include <algorithm>
+
+#include "board/MergeGameLogic.h"
+#include "player/PlayerData.h"
+#include "player/PlayerManager.h"
+#include "rounds/PanelServices.h"
+#include "rounds/PanelSupport.h"
+#include "services/Callback.h"
+
+namespace rounds {
+
+void GameRewardAdPanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
+  ctx.RefObject(fields, "img_Life1", img_Life1);
+  ctx.RefObject(fields, "img_Life2", img_Life2);
+  ctx.RefObject(fields, "img_RoundCountDown", img_RoundCountDown);
+  ctx.RefObject(fields, "txt_Score", txt_Score);
+  ctx.RefObject(fields, "pnl_Score", pnl_Score);
+  ctx.RefObject(fields, "img_Crown", img_Crown);
+}
+
+void GameRewardAdPanel::Awake() {
+  engine::GameObject* self = gameObject();
+  panel::Resolve(self, "img_Life1", img_Life1);
+  panel::Resolve(self, "img_Life2", img_Life2);
+  panel::Resolve(self, "img_RoundCountDown", img_RoundCountDown);
+  panel::Resolve(self, "txt_Score", txt_Score);
+  panel::Resolve(self, "pnl_Score", pnl_Score);
+  panel::Resolve(self, "img_Crown", img_Crown);
+  PanelServices& s = PanelServices::Get();
+  mShowFailed = &s.OnRewardedAdShowFailed();
+  mCompleted = &s.OnRewardedAdCompleted();
+  mClosed = &s.OnRewardedAdClosed();
+  mShowFailed->Add(this, &GameRewardAdPanel::OnRvAdShowFailed);
+  mCompleted->Add(this, &GameRewardAdPanel::OnRvAdCompleted);
+  mClosed->Add(this, &GameRewardAdPanel::OnRvAdClosed);
+}
+
+void GameRewardAdPanel::OnDestroy() {
+  if (mShowFailed) mShowFailed->Remove(this, &GameRewardAdPanel::OnRvAdShowFailed);
+  if (mCompleted) mCompleted->Remove(this, &GameRewardAdPanel::OnRvAdCompleted);
+  if (mClosed) mClosed->Remove(this, &GameRewardAdPanel::OnRvAdClosed);
+  mShowFailed = mCompleted = mClosed = nullptr;
+}
+
+// Also the first showing, right after Awake.
+void GameRewardAdPanel::OnEnable() {
+  initGameRewardAdPanel();
+}
+
+void GameRewardAdPanel::initGameRewardAdPanel() {
+  isShowingRvAd = false;
+  curTime = 0;
+  panel::SetFill(img_RoundCountDown, 1);
+  player::PlayerManager* pm = CurrentPlayerManager();
+  if (!pm) return;
+  const player::PlayerData& pd = *pm->GetPlayerData();
+  panel::SetText(txt_Score, std::to_string(pd.curScore));
+  panel::Show(img_Life1, pd.curLeftRewardAdTimes > 1);
+  panel::Show(img_Life2, pd.curLeftRewardAdTimes > 2);
+  panel::Show(img_Crown, pd.isInChallenge);
+  panel::Show(pnl_Score, !pd.isInChallenge);
+}
+
+void GameRewardAdPanel::Update(float dt) {
+  // The countdown holds while a video plays and goes on where it was.
+  if (isShowingRvAd) return;
+  curTime = std::min(curTime + dt, kCountDownSeconds);
+  panel::SetFill(img_RoundCountDown, std::clamp(1.0f - curTime / kCountDownSeconds, 0.0f, 1.0f));
+}
+
+namespace {
+int CurScore() {
+  player::PlayerManager* pm = CurrentPlayerManager();
+  return pm ? pm->GetPlayerData()->curScore : 0;
+}
+}  // namespace
+
+void GameRewardAdPanel::ClickGoOnPlaying() {
+  panel::ButtonSound();
+  if (board::MergeGameLogic* logic = panel::Controller(); logic && logic->IsRvAdReady()) {
+    isShowingRvAd = true;
+    logic->ShowRvAd();
+    PanelServices::Get().CloseBGMusic();
+  }
+  panel::LogEvent("ClickRvButton", "CurScore", CurScore());
+}
+
+void GameRewardAdPanel::OnRvAdShowFailed() {
+  isShowingRvAd = false;
+}
+void GameRewardAdPanel::OnRvAdClosed() {
+  isShowingRvAd = false;
+}
+
+void GameRewardAdPanel::OnRvAdCompleted() {
+  panel::HideSelf(this);
+  PanelServices::Get().CloseBGMusic();
+  if (board::MergeGameLogic* logic = panel::Controller()) logic->FinishWatchingRvAd();
+}
+
+void GameRewardAdPanel::ClickGameOver() {
+  panel::ButtonSound();
+  PanelServices::Get().CloseBGMusic();
+  panel::HideSelf(this);
+  if (board::MergeGameLogic* logic = panel::Controller()) logic->ShowGameEndAnim();
+  panel::LogEvent("ClickGameOverButton", "CurScore", CurScore());
+}
+
+}  // namespace rounds

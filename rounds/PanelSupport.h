@@ -1,0 +1,75 @@
+#pragma once
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/Drawables.h"
+#include "engine/GameObject.h"
+#include "engine/Layout.h"
+#include "engine/Ref.h"
+
+namespace board {
+class MergeGameLogic;
+}
+
+// Small helpers shared by the panels of the game screen: scene references that fall back to
+// the object of the same name below the panel, and null-safe text, sprite and show calls.
+namespace rounds::panel {
+
+using GameObjectRef = engine::Ref<engine::GameObject>;
+
+// A reference the layout did not set is the first object below `self` carrying that name.
+inline void Resolve(engine::GameObject* self, const char* name, GameObjectRef& ref) {
+  if (ref || !self) return;
+  if (engine::GameObject* found = self->FindDeep(name)) ref = found->SelfRef();
+}
+
+inline void SetText(const GameObjectRef& ref, const std::string& text) {
+  if (engine::GameObject* go = ref.get())
+    if (auto* t = go->GetComponent<engine::Text>()) t->SetText(text);
+}
+
+inline void SetSprite(const GameObjectRef& ref, const std::string& sprite) {
+  if (engine::GameObject* go = ref.get())
+    if (auto* img = go->GetComponent<engine::Image>()) img->SetSprite(sprite);
+}
+
+inline void SetFill(const GameObjectRef& ref, float fill) {
+  if (engine::GameObject* go = ref.get())
+    if (auto* img = go->GetComponent<engine::Image>()) img->fillAmount = fill;
+}
+
+inline void Show(const GameObjectRef& ref, bool on) {
+  if (engine::GameObject* go = ref.get()) go->SetActive(on);
+}
+
+inline void HideSelf(engine::Component* c) {
+  if (c && c->gameObject()) c->gameObject()->SetActive(false);
+}
+
+// "NormalNumber/Number" + n, the picture of a block of number n.
+inline std::string NumberSprite(int n) {
+  return "NormalNumber/Number" + std::to_string(n);
+}
+
+// The live board controller, or null outside the game screen.
+board::MergeGameLogic* Controller();
+
+}  // namespace rounds::panel
+
+namespace rounds::panel {
+
+// The game screen's button sound (the board controller's); the UI facade's when no board is open.
+void ButtonSound();
+// One analytics event; an empty key sends no parameter.
+void LogEvent(const std::string& name, const std::string& key = "", int value = 0);
+
+// Play goes on: the board is unpaused, the popup mask hidden and dragged blocks released.
+void Resume();
+// The board stays paused behind the mask while the start screen is requested.
+void GoHome();
+// A new round of the same kind (the same target in a challenge) on the open board.
+void RetrySameKind();
+// A new classic round on the open board.
+void RetryClassic();
+
+}  // namespace rounds::panel

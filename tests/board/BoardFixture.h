@@ -1,0 +1,312 @@
+#pragma once
+// A game screen with a live MergeGameLogic, without the rest of the game: a recording stand-in for
+// the services, a player manager of its own, and boards laid out from text pictures.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/Block.h"
+#include "board/BoardRegistry.h"
+#include "board/MergeGameLogic.h"
+#include "board/RoundPanels.h"
+#include "board/RoundServices.h"
+#include "challenges/GameTarget.h"
+#include "engine/Drawables.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "frame/FactoryManager.h"
+#include "player/PlayerData.h"
+#include "player/PlayerManager.h"
+
+namespace boardtest {
+
+using board::Block;
+using board::BlockStatus;
+using board::BlockType;
+using board::MergeGameLogic;
+using engine::Vec3;
+
+struct Event {
+  std::string channel, name, key;
+  int value = 0;
+  bool operator==(const Event& o) const {
+    return channel == o.channel && name == o.name && key == o.key && value == o.value;
+  }
+};
+inline std::ostream& operator<<(std::ostream& os, const Event& e) {
+  return os << e.channel << ":" << e.name << "(" << e.key << "=" << e.value << ")";
+}
+
+class RecordingServices : public board::RoundServices {
+ public:
+  std::vector<Event> events;
+  std::vector<std::string> effects, music, panels, errors, wins;
+  std::vector<board::Achievement> achievements;
+  int vibrations = 0, adShows = 0, shares = 0;
+  bool vibrateOn = true, adReady = true;
+
+  void PlayEffectMusic(const std::string& clip) override { effects.push_back(clip); }
+  void PlayBGMusic(const std::string& clip) override { music.push_back(clip); }
+  bool IsVibrateOpen() override { return vibrateOn; }
+  void MergeVibrate() override { ++vibrations; }
+  bool IsRewardedAdReady() override { return adReady; }
+  void ShowRewardedAd() override { ++adShows; }
+  void LogCommonEvent(const std::string& n, const std::string& k, int v) override {
+    events.push_back({"analytics", n, k, v});
+  }
+  void LogTenjinCommonEvent(const std::string& n, const std::string& k, int v) override {
+    events.push_back({"attribution", n, k, v});
+  }
+  void SendStartTrialEvent(const std::string& n, const std::string& k, int v) override {
+    events.push_back({"attribution2-trial", n, k, v});
+  }
+  void SendCustomEvent(const std::string& n, const std::string& k, int v) override {
+    events.push_back({"attribution2", n, k, v});
+  }
+  void LogError(const std::string& t) override { errors.push_back(t); }
+  void UnlockAchievement(board::Achievement a) override { achievements.push_back(a); }
+  void GameShare() override { ++shares; }
+  void ShowPanel(const std::string& name) override { panels.push_back(name); }
+  void HandleChallengeWin(challenges::GameTarget& t) override { wins.push_back(t.dateKey); }
+
+  int Count(const std::string& name) const {
+    int n = 0;
+    for (auto& e : events)
+      if (e.name == name) ++n;
+    return n;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> out;
+    for (auto& e : events) out.push_back(e.name);
+    return out;
+  }
+};
+
+// Stand-ins for the title bars, counting what the board asks of them.
+class FakeNormalTitle : public engine::Component, public board::INormalGameTitlePanel {
+  QB_COMPONENT(FakeNormalTitle)
+ public:
+  int titleData = 0, score = 0, twenty = 0;
+  void UpdateTitleData() override { ++titleData; }
+  void UpdateScoreNumber() override { ++score; }
+  void UpdateTwentyNumber() override { ++twenty; }
+};
+
+class FakeChallengeTitle : public engine::Component, public board::IDailyChallengeTitlePanel {
+  QB_COMPONENT(FakeChallengeTitle)
+ public:
+  int titleData = 0, target = 0;
+  float lastTime = -1;
+  void UpdateTitleData() override { ++titleData; }
+  void UpdateCurTargetNumber() override { ++target; }
+  void UpdateCurTimeLeft(float t) override { lastTime = t; }
+};
+
+class FakeFailPanel : public engine::Component, public board::IDailyChallengeFailPanel {
+  QB_COMPONENT(FakeFailPanel)
+ public:
+  int shownNumber = -1;
+  void InitNumberImage(int n) override { shownNumber = n; }
+};
+
+class BoardTest : public ::testing::Test {
+ protected:
+  static constexpr float kDt = 1.0f / 60.0f;
+
+  std::unique_ptr<engine::Engine> eng;
+  RecordingServices rec;
+  std::unique_ptr<player::PlayerManager> pm;
+  MergeGameLogic* logic = nullptr;
+  engine::GameObject* screen = nullptr;
+  FakeNormalTitle* normalTitle = nullptr;
+  FakeChallengeTitle* challengeTitle = nullptr;
+  FakeFailPanel* failPanel = nullptr;
+
+  player::PlayerData& pd() { return *pm->GetPlayerData(); }
+
+  void SetUp() override {
+    eng = std::make_unique<engine::Engine>();
+    eng->resources.SetRoot(QUORBIT_ASSET_DIR);
+    eng->random.Seed(20240601);
+    engine::LocalDateTime start;
+    start.year = 2026, start.month = 1, start.day = 10, start.hour = 12;
+    eng->clock.SetFixed(start);
+    board::RegisterBoardComponents();
+    engine::GameObject* poolRoot = eng->CreateObject("GameManager");
+    poolRoot->MarkDontDestroyOnLoad();
+    frame::FactoryManager::Instance()->SetItemCollectTrans(poolRoot);
+    pm = std::make_unique<player::PlayerManager>();
+    pd().isNewUser = false;
+    pd().has1DLogin = true;
+    pd().time1DLogin = start;
+    MergeGameLogic::SetServices(&rec);
+    MergeGameLogic::SetDefaultPlayerManager(pm.get());
+  }
+
+  void TearDown() override {
+    eng.reset();
+    MergeGameLogic::SetServices(nullptr);
+    MergeGameLogic::SetDefaultPlayerManager(nullptr);
+  }
+
+  engine::GameObject* Child(const char* name, bool active = true, Vec3 pos = Vec3()) {
+    engine::GameObject* g = eng->CreateObject(name, screen);
+    g->localPosition = pos;
+    g->SetActive(active);
+    return g;
+  }
+
+  // Builds the game screen and runs its first frame (which starts a round).
+  void OpenScreen() {
+    screen = eng->CreateObject("GameScreen");
+    screen->SetActive(false);
+    Child("emp_BlockBgs");
+    Child("emp_Blocks");
+    Child("emp_Particles");
+    Child("obj_ForDelay", true, Vec3(0, 0, 0));
+    engine::GameObject* bar = Child("img_TimeProgress");
+    bar->AddComponent<engine::Image>()->fillMethod = engine::FillMethod::Horizontal;
+    engine::GameObject* fly = Child("sprite_Merge20Anim", false);
+    fly->size = engine::Vec2{160, 160};
+    fly->AddComponent<engine::SpriteRenderer>();
+    for (const char* p : {"pnl_PopupMask", "pnl_GameWaiting", "pnl_GamePause", "pnl_RewardAd", "pnl_Score",
+                          "pnl_NewScore", "pnl_RateUs", "pnl_CommonMsg", "pnl_GameReach15", "pnl_GameReach20",
+                          "pnl_AfterRvAd", "dailyChallengeWinPanel", "pnl_GameGuide"})
+      Child(p, false);
+    failPanel = Child("dailyChallengeFailPanel", false)->AddComponent<FakeFailPanel>();
+    normalTitle = Child("normalGameTitlePanel")->AddComponent<FakeNormalTitle>();
+    challengeTitle = Child("dailyChallengeTitlePanel", false)->AddComponent<FakeChallengeTitle>();
+    Child("img_NormalTwenty", true, Vec3(300, 830, 0));
+    Child("img_CurTargetNumber", true, Vec3(-300, 830, 0));
+    Child("img_NewUserGuide", false);
+    logic = screen->AddComponent<MergeGameLogic>();
+    screen->SetActive(true);
+    eng->Tick(kDt);
+  }
+
+  // Opens the screen, then lays out a board from a picture (top line = highest row given,
+  // last line = row 0). Cells are 3 characters wide: a number right-aligned in two, or " .",
+  // then a separator that is '-' for a link to the right neighbour. Lines holding only '|' and
+  // spaces link the cell above to the one below; '|' sits under the number's second character.
+  // The row timer is parked far away so nothing rises unless a test asks.
+  void Open(const std::vector<std::string>& picture) {
+    OpenScreen();
+    Layout(picture);
+  }
+
+  void Layout(const std::vector<std::string>& picture) {
+    std::string err;
+    ASSERT_TRUE(logic->BoardClear(&err)) << err;
+    std::vector<std::string> rows, linkLines;  // linkLines[i] sits below rows[i]
+    for (const auto& line : picture) {
+      bool isLinkLine = line.find('|') != std::string::npos;
+      if (isLinkLine) {
+        ASSERT_FALSE(rows.empty()) << "link line before any row";
+        linkLines.back() = line;
+      } else {
+        rows.push_back(line);
+        linkLines.push_back("");
+      }
+    }
+    const int n = static_cast<int>(rows.size());
+    ASSERT_LE(n, 8);
+    auto cellOf = [&](int lineIndex, int col) { return col + (n - 1 - lineIndex) * 6; };
+    for (int li = 0; li < n; ++li) {
+      std::string r = rows[li];
+      r.resize(18, ' ');
+      for (int col = 0; col < 6; ++col) {
+        std::string tok = r.substr(col * 3, 2);
+        if (tok.find('.') != std::string::npos || tok == "  ") continue;
+        int num = std::stoi(tok);
+        ASSERT_TRUE(logic->BoardPut(cellOf(li, col), num, &err)) << err;
+      }
+    }
+    for (int li = 0; li < n; ++li) {
+      std::string r = rows[li];
+      r.resize(18, ' ');
+      for (int col = 0; col < 5; ++col) {
+        if (r[col * 3 + 2] == '-') {
+          ASSERT_TRUE(logic->BoardLink(cellOf(li, col), cellOf(li, col) + 1, &err)) << err;
+        }
+      }
+      std::string l = linkLines[li];
+      l.resize(18, ' ');
+      for (int col = 0; col < 6; ++col) {
+        if (l[col * 3 + 1] == '|') {
+          ASSERT_TRUE(logic->BoardLink(cellOf(li + 1, col), cellOf(li + 1, col) + 6, &err)) << err;
+        }
+      }
+    }
+    ParkTimer();
+  }
+
+  void ParkTimer() {
+    logic->curLevelTimer = 0;
+    logic->newLevelTimer = 100000;
+  }
+
+  void Frames(int n, float dt = kDt) {
+    for (int i = 0; i < n; ++i) eng->Tick(dt);
+  }
+  void Seconds(float s) { Frames(static_cast<int>(s / kDt + 0.5f)); }
+
+  Block* At(int cell) const { return logic->blockRef[cell]; }
+  int Num(int cell) const {
+    Block* b = At(cell);
+    return b ? b->blockNumber : 0;
+  }
+  bool IsPlaceholder(int cell) const { return At(cell) && At(cell)->IsTakePlaceBlock(); }
+  static Vec3 Pos(int cell) { return MergeGameLogic::CalBlockPos(cell); }
+
+  // The numbers of the board as a picture, top row first, for readable failures.
+  std::string Picture() const {
+    std::ostringstream os;
+    for (int row = 7; row >= 0; --row) {
+      for (int col = 0; col < 6; ++col) {
+        Block* b = At(col + row * 6);
+        if (!b) {
+          os << " .";
+        } else if (b->IsTakePlaceBlock()) {
+          os << " _";
+        } else {
+          os.width(2);
+          os << b->blockNumber;
+        }
+        os << ((b && b->HasConnect(col + row * 6 + 1) && col < 5) ? '-' : ' ');
+      }
+      os << "\n";
+    }
+    return os.str();
+  }
+
+  // A drag through the engine's pointer routing: down, moves, up, one frame each.
+  void Drag(Vec3 from, Vec3 to, int steps = 10) {
+    eng->PushPointer({engine::PointerEvent::Type::Down, from.x, from.y});
+    Frames(1);
+    for (int i = 1; i <= steps; ++i) {
+      float t = static_cast<float>(i) / static_cast<float>(steps);
+      eng->PushPointer({engine::PointerEvent::Type::Move, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      Frames(1);
+    }
+    eng->PushPointer({engine::PointerEvent::Type::Up, to.x, to.y});
+    Frames(1);
+  }
+
+  // Runs frames until nothing on the board moves (or the limit).
+  void Settle(int maxFrames = 600) {
+    for (int i = 0; i < maxFrames; ++i) {
+      bool busy = false;
+      for (Block* b : logic->blockRef)
+        if (b && b->blockStatus != BlockStatus::IDLE) busy = true;
+      for (Block* b : logic->newLevelBlockRef)
+        if (b) busy = true;
+      if (!busy) return;
+      Frames(1);
+    }
+  }
+};
+
+}  // namespace boardtest

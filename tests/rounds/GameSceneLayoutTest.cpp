@@ -1,0 +1,146 @@
+// The game screen's layout: what the board controller and the driver rely on.
+#include <set>
+
+#include "GameScreenFixture.h"
+#include "engine/Layout.h"
+
+namespace roundstest {
+namespace {
+
+class GameSceneLayoutTest : public GameScreenTest {};
+
+TEST_F(GameSceneLayoutTest, EverySceneReferenceOfTheControllerIsSet) {
+  Open();
+  std::vector<std::string> missing;
+  logic->ForEachSceneRef([&](const char* name, MergeGameLogic::GameObjectRef& ref) {
+    if (!ref) missing.push_back(name);
+  });
+  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+  // The one name used twice on the screen: the controller's is the score panel.
+  EXPECT_NE(logic->pnl_Score.get()->GetComponentByName("GameScorePanel"), nullptr);
+  EXPECT_EQ(logic->img_NormalTwenty.get(), Obj("normalGameTitlePanel/img_Twenty"));
+  EXPECT_EQ(logic->img_CurTargetNumber.get(), Obj("dailyChallengeTitlePanel/img_CurTargetNumber"));
+}
+
+TEST_F(GameSceneLayoutTest, TheBoardSpaceIsTheWorldSpace) {
+  Open();
+  for (engine::GameObject* g : {logic->emp_Blocks.get(), logic->emp_BlockBgs.get(),
+                                logic->emp_Particles.get(), logic->img_NewUserGuide.get()->parent()}) {
+    SCOPED_TRACE(g->name);
+    const engine::Vec3 p = g->WorldPosition();
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+    EXPECT_EQ(g->WorldScale().x, 1);
+    EXPECT_EQ(g->WorldScale().y, 1);
+    EXPECT_EQ(g->WorldRotation(), 0);
+  }
+  // The 48 background cells come from the pool, not from the layout.
+  EXPECT_EQ(logic->emp_BlockBgs.get()->ChildCount(), 48);
+}
+
+TEST_F(GameSceneLayoutTest, AtTheStartOnlyTheBoardAndTheClassicBarShow) {
+  Open();
+  for (const char* p :
+       {"pnl_PopupMask", "pnl_GameWaiting", "pnl_GamePause", "pnl_RewardAd", "GameScene/pnl_Score",
+        "pnl_NewScore", "pnl_RateUs", "pnl_CommonMsg", "pnl_GameReach15", "pnl_GameReach20", "pnl_AfterRvAd",
+        "dailyChallengeWinPanel", "dailyChallengeFailPanel", "pnl_GameGuide", "sprite_Merge20Anim",
+        "dailyChallengeTitlePanel"})
+    EXPECT_FALSE(Active(p)) << p;
+  for (const char* p : {"normalGameTitlePanel", "img_TimeProgress", "btn_ShowGamePausedPanel"})
+    EXPECT_TRUE(Active(p)) << p;
+  // Full at the round start, less one frame of the first interval.
+  EXPECT_NEAR(FillOf("img_TimeProgress"), 1.0f, 0.01f);
+}
+
+TEST_F(GameSceneLayoutTest, EveryPopupIsDrawnAboveTheMaskAndTheMaskCoversTheScreen) {
+  Open();
+  engine::GameObject* mask = Obj("pnl_PopupMask");
+  ASSERT_NE(mask, nullptr);
+  EXPECT_TRUE(mask->hitTarget);
+  EXPECT_GE(mask->size.x, 1200);
+  EXPECT_GE(mask->size.y, 2640);
+  for (const char* p :
+       {"pnl_GameWaiting", "pnl_GamePause", "pnl_RewardAd", "GameScene/pnl_Score", "pnl_NewScore",
+        "pnl_RateUs", "pnl_CommonMsg", "pnl_GameReach15", "pnl_GameReach20", "pnl_AfterRvAd",
+        "dailyChallengeWinPanel", "dailyChallengeFailPanel", "pnl_GameGuide"}) {
+    engine::GameObject* g = Obj(p);
+    ASSERT_NE(g, nullptr) << p;
+    EXPECT_EQ(g->parent(), mask->parent()) << p;
+    EXPECT_GT(g->SiblingIndex(), mask->SiblingIndex()) << p;
+  }
+  // While a popup shows, nothing of the board or the bar takes a touch.
+  logic->ShowGamePausedPanel();
+  Frames(1);
+  engine::Rect pause = Obj("btn_ShowGamePausedPanel")->WorldRect();
+  EXPECT_EQ(eng->HitTest(pause.cx, pause.cy), mask);
+  EXPECT_EQ(eng->HitTest(0, -740), mask);
+}
+
+// Every button and toggle is bound to a method that exists, and named for the driver: the
+// name the game gives it, or btn_ and the method.
+TEST_F(GameSceneLayoutTest, EveryButtonIsBoundToARegisteredMethodAndNamedForIt) {
+  Open();
+  // Panels of the challenge and tutorial screens whose components are registered elsewhere.
+  const std::set<std::string> pendingTypes = {"DailyChallengeWinPanel", "DailyChallengeFailPanel"};
+  const std::set<std::string> givenNames = {"btn_Effect",  "btn_Vibrate",  "ButtonRate",
+                                            "tog_Number5", "tog_Number10", "tog_Number15"};
+  int buttons = 0;
+  Scene()->Walk([&](engine::GameObject& g) {
+    engine::Binding b;
+    if (auto* button = g.GetComponent<engine::Button>())
+      b = button->onClick;
+    else if (auto* toggle = g.GetComponent<engine::Toggle>())
+      b = toggle->onValueChanged;
+    else
+      return;
+    ++buttons;
+    SCOPED_TRACE(g.Path());
+    ASSERT_FALSE(b.Empty());
+    if (engine::ComponentRegistry::Has(b.typeName)) {
+      EXPECT_NE(engine::ComponentRegistry::FindMethod(b.typeName, b.method), nullptr)
+          << b.typeName << "." << b.method;
+    } else {
+      EXPECT_EQ(pendingTypes.count(b.typeName), 1u) << "unknown component type " << b.typeName;
+    }
+    if (!givenNames.count(g.name)) {
+      EXPECT_EQ(g.name, "btn_" + b.method);
+    }
+    EXPECT_GT(g.size.x, 0);
+  });
+  EXPECT_GT(buttons, 30);
+}
+
+TEST_F(GameSceneLayoutTest, TheCelebrationsAndTheWaitingPanelContinueThePausedBoard) {
+  struct Case {
+    const char* panel;
+    const char* button;
+  };
+  for (const Case& c : {Case{"pnl_GameReach15", "pnl_GameReach15/btn_ReachPanelContinue"},
+                        Case{"pnl_GameReach20", "pnl_GameReach20/btn_ReachPanelContinue"},
+                        Case{"pnl_GameWaiting", "pnl_GameWaiting/btn_GameWaitingContinue"}}) {
+    SCOPED_TRACE(c.panel);
+    if (!logic) Open();
+    pd().isFirstMerge15 = pd().isFirstMerge20 = true;
+    if (std::string(c.panel) == "pnl_GameReach15") logic->ShowReach15Panel();
+    if (std::string(c.panel) == "pnl_GameReach20") logic->ShowReach20Panel();
+    if (std::string(c.panel) == "pnl_GameWaiting") logic->ShowGameWaitingPanel();
+    Frames(1);
+    ASSERT_TRUE(Active(c.panel));
+    ASSERT_TRUE(logic->isGamePaused);
+    Tap(c.button);
+    EXPECT_FALSE(Active(c.panel));
+    EXPECT_FALSE(Active("pnl_PopupMask"));
+    EXPECT_FALSE(logic->isGamePaused);
+  }
+}
+
+TEST_F(GameSceneLayoutTest, TheAfterVideoPanelClosesItself) {
+  Open();
+  logic->ShowAfterRvAdPanel();
+  Frames(1);
+  Tap("pnl_AfterRvAd/btn_ClickGetCoins");
+  EXPECT_FALSE(Active("pnl_AfterRvAd"));
+}
+
+}  // namespace
+}  // namespace roundstest

@@ -1,0 +1,237 @@
+#pragma once
+// The real game screen (scene 2) with its panels, title bars and board controller, without the
+// rest of the game: recording stand-ins for the services and a player manager of its own. Buttons
+// are pressed through the engine's pointer routing, so a button hidden under another object does
+// not count as pressed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/BoardRegistry.h"
+#include "board/MergeGameLogic.h"
+#include "board/RoundServices.h"
+#include "challenges/GameTarget.h"
+#include "engine/Drawables.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "frame/FactoryManager.h"
+#include "player/PlayerData.h"
+#include "player/PlayerManager.h"
+#include "rounds/PanelServices.h"
+#include "rounds/RoundsRegistry.h"
+#include "services/Callback.h"
+
+namespace roundstest {
+
+using board::MergeGameLogic;
+
+struct Event {
+  std::string channel, name, key;
+  int value = 0;
+  bool operator==(const Event& o) const {
+    return channel == o.channel && name == o.name && key == o.key && value == o.value;
+  }
+};
+inline std::ostream& operator<<(std::ostream& os, const Event& e) {
+  return os << e.channel << ":" << e.name << "(" << e.key << "=" << e.value << ")";
+}
+
+// The board controller's services.
+class RecordingRoundServices : public board::RoundServices {
+ public:
+  std::vector<Event> events;
+  std::vector<std::string> effects, music, panels;
+  int vibrations = 0, adShows = 0, shares = 0;
+  bool vibrateOn = true, adReady = true;
+
+  void PlayEffectMusic(const std::string& clip) override { effects.push_back(clip); }
+  void PlayBGMusic(const std::string& clip) override { music.push_back(clip); }
+  bool IsVibrateOpen() override { return vibrateOn; }
+  void MergeVibrate() override { ++vibrations; }
+  bool IsRewardedAdReady() override { return adReady; }
+  void ShowRewardedAd() override { ++adShows; }
+  void LogCommonEvent(const std::string& n, const std::string& k, int v) override {
+    events.push_back({"analytics", n, k, v});
+  }
+  void LogTenjinCommonEvent(const std::string& n, const std::string& k, int v) override {
+    events.push_back({"attribution", n, k, v});
+  }
+  void SendStartTrialEvent(const std::string& n, const std::string& k, int v) override {
+    events.push_back({"attribution2-trial", n, k, v});
+  }
+  void SendCustomEvent(const std::string& n, const std::string& k, int v) override {
+    events.push_back({"attribution2", n, k, v});
+  }
+  void LogError(const std::string&) override {}
+  void UnlockAchievement(board::Achievement) override {}
+  void GameShare() override { ++shares; }
+  void ShowPanel(const std::string& name) override { panels.push_back(name); }
+  void HandleChallengeWin(challenges::GameTarget&) override {}
+
+  int Count(const std::string& name) const {
+    int n = 0;
+    for (auto& e : events)
+      if (e.name == name) ++n;
+    return n;
+  }
+  const Event* Last(const std::string& name) const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+      if (it->name == name) return &*it;
+    return nullptr;
+  }
+};
+
+// The panels' own services. The vibration switch is shared with the board's recorder, as the
+// audio manager's one switch is in the game.
+class FakePanelServices : public rounds::PanelServices {
+ public:
+  explicit FakePanelServices(RecordingRoundServices& board) : mBoard(board) {}
+  player::PlayerManager* pm = nullptr;
+  bool effectOn = true;
+  int facadeSounds = 0, bgStops = 0, mails = 0, rates = 0, homes = 0;
+  std::vector<std::pair<rounds::Leaderboard, int64_t>> scores;
+  std::vector<std::string> logs;
+  services::Callback showFailed, completed, closed;
+
+  player::PlayerManager* RootPlayerManager() override { return pm; }
+  void PlayButtonAudioClip() override { ++facadeSounds; }
+  void CloseOrOpenEffectMusic() override { effectOn = !effectOn; }
+  bool IsEffectOpen() override { return effectOn; }
+  void OpenOrCloseVibrate() override { mBoard.vibrateOn = !mBoard.vibrateOn; }
+  bool IsVibrateOpen() override { return mBoard.vibrateOn; }
+  void CloseBGMusic() override { ++bgStops; }
+  void SendEmail() override { ++mails; }
+  void RateUs() override { ++rates; }
+  void ReportScoreToLeaderboard(rounds::Leaderboard b, int64_t s) override { scores.push_back({b, s}); }
+  void Log(const std::string& text) override { logs.push_back(text); }
+  void ChangeToStartScene() override { ++homes; }
+  services::Callback& OnRewardedAdShowFailed() override { return showFailed; }
+  services::Callback& OnRewardedAdCompleted() override { return completed; }
+  services::Callback& OnRewardedAdClosed() override { return closed; }
+
+ private:
+  RecordingRoundServices& mBoard;
+};
+
+class GameScreenTest : public ::testing::Test {
+ protected:
+  static constexpr float kDt = 1.0f / 60.0f;
+
+  std::unique_ptr<engine::Engine> eng;
+  RecordingRoundServices rec;
+  FakePanelServices fake{rec};
+  std::unique_ptr<player::PlayerManager> pm;
+  MergeGameLogic* logic = nullptr;
+
+  player::PlayerData& pd() { return *pm->GetPlayerData(); }
+
+  void SetUp() override {
+    eng = std::make_unique<engine::Engine>();
+    eng->resources.SetRoot(QUORBIT_ASSET_DIR);
+    eng->random.Seed(4242);
+    engine::LocalDateTime start;
+    start.year = 2026, start.month = 2, start.day = 3, start.hour = 9;
+    eng->clock.SetFixed(start);
+    board::RegisterBoardComponents();
+    rounds::RegisterRoundsComponents();
+    engine::GameObject* poolRoot = eng->CreateObject("GameManager");
+    poolRoot->MarkDontDestroyOnLoad();
+    frame::FactoryManager::Instance()->SetItemCollectTrans(poolRoot);
+    pm = std::make_unique<player::PlayerManager>();
+    pd().isNewUser = false;
+    pd().has1DLogin = true;
+    pd().time1DLogin = start;
+    pd().dailyChallengeShowTimes = 3;  // no guide panel on top of the tests' panels
+    fake.pm = pm.get();
+    MergeGameLogic::SetServices(&rec);
+    MergeGameLogic::SetDefaultPlayerManager(pm.get());
+    rounds::PanelServices::Set(&fake);
+  }
+
+  void TearDown() override {
+    // The panels leave the fake's notifications as the world goes.
+    eng.reset();
+    rounds::PanelServices::Set(nullptr);
+    MergeGameLogic::SetServices(nullptr);
+    MergeGameLogic::SetDefaultPlayerManager(nullptr);
+  }
+
+  // Loads the game screen and runs its first frame (which starts or resumes a round).
+  void Open() {
+    ASSERT_TRUE(eng->LoadSceneNow(2));
+    Frames(1);
+    logic = MergeGameLogic::instance;
+    ASSERT_NE(logic, nullptr);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) eng->Tick(kDt);
+  }
+  void Seconds(float s) { Frames(static_cast<int>(s / kDt + 0.5f)); }
+
+  engine::GameObject* Scene() const {
+    for (auto& r : eng->Roots())
+      if (r->name == "GameScene") return r.get();
+    return nullptr;
+  }
+  // The object of that name; "A/B" is a B somewhere below an A.
+  engine::GameObject* Obj(const std::string& path) const {
+    engine::GameObject* at = Scene();
+    size_t start = 0;
+    while (at) {
+      size_t slash = path.find('/', start);
+      std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      if (at != Scene() || at->name != part) at = at->FindDeep(part);
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+    return at;
+  }
+  bool Active(const std::string& path) const {
+    engine::GameObject* g = Obj(path);
+    return g && g->activeInHierarchy();
+  }
+  std::string TextOf(const std::string& path) const {
+    engine::GameObject* g = Obj(path);
+    auto* t = g ? g->GetComponent<engine::Text>() : nullptr;
+    return t ? t->text : "<no text at " + path + ">";
+  }
+  std::string SpriteOf(const std::string& path) const {
+    engine::GameObject* g = Obj(path);
+    auto* i = g ? g->GetComponent<engine::Image>() : nullptr;
+    return i ? i->sprite : "<no image at " + path + ">";
+  }
+  float FillOf(const std::string& path) const {
+    engine::GameObject* g = Obj(path);
+    auto* i = g ? g->GetComponent<engine::Image>() : nullptr;
+    return i ? i->fillAmount : -1;
+  }
+  template <class T>
+  T* Comp(const std::string& path) const {
+    engine::GameObject* g = Obj(path);
+    return g ? g->GetComponent<T>() : nullptr;
+  }
+
+  // A finger press and release at the centre of the object, one frame each.
+  void Tap(const std::string& path) {
+    engine::GameObject* g = Obj(path);
+    ASSERT_NE(g, nullptr) << path;
+    ASSERT_TRUE(g->activeInHierarchy()) << path << " is not shown";
+    engine::Rect r = g->WorldRect();
+    ASSERT_EQ(eng->HitTest(r.cx, r.cy), g) << path << " is covered by another object";
+    eng->PushPointer({engine::PointerEvent::Type::Down, r.cx, r.cy});
+    Frames(1);
+    eng->PushPointer({engine::PointerEvent::Type::Up, r.cx, r.cy});
+    Frames(1);
+  }
+
+  // The continue offer, as the end of a round opens it.
+  void OpenContinueOffer() {
+    logic->ShowGameRewardAdPanel();
+    Frames(1);
+  }
+};
+
+}  // namespace roundstest
