@@ -19,6 +19,9 @@
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
 #include "frame/GameManager.h"
+#include "services/DesktopNativePlatform.h"
+#include "services/DeviceHooks.h"
+#include "services/NativeManager.h"
 #include "platform/sdl/SdlPlatform.h"
 
 #ifndef QUORBIT_ASSET_DIR
@@ -251,6 +254,14 @@ int RunApp(int argc, char** argv) {
   if (o.scene > 0 && !eng.LoadSceneImmediate(o.scene)) {
     std::fprintf(stderr, "quorbit: scene %d could not be loaded\n", o.scene);
     return 1;
+  }
+
+  if (!o.headless) {
+    // A desktop with a window: vibration may rumble a controller, the share text goes to the
+    // clipboard, and mail and store addresses open in the system's handler.
+    auto& desktop = services::NativeManager::Desktop();
+    desktop.hooks = services::sdl::Hooks();
+    desktop.spawner = services::SpawnProcess;
   }
 
   AppRunner runner(eng, platform, o.headless);

@@ -60,7 +60,8 @@ struct Screen {
     MergeGameLogic::SetDefaultPlayerManager(&pm);
     engine::GameObject* screen = eng.CreateObject("GameScreen");
     screen->SetActive(false);
-    for (const char* n : {"emp_BlockBgs", "emp_Blocks", "emp_Particles", "obj_ForDelay"}) eng.CreateObject(n, screen);
+    for (const char* n : {"emp_BlockBgs", "emp_Blocks", "emp_Particles", "obj_ForDelay"})
+      eng.CreateObject(n, screen);
     eng.CreateObject("img_TimeProgress", screen)->AddComponent<engine::Image>();
     engine::GameObject* fly = eng.CreateObject("sprite_Merge20Anim", screen);
     fly->AddComponent<engine::SpriteRenderer>();
@@ -178,7 +179,14 @@ void BM_CheckMergePlusGroupOfFour(benchmark::State& state) {
     merges += s.logic->CheckMergePlus(0, 6) ? 1 : 0;
     const auto t1 = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    for (int f = 0; f < 40; ++f) s.eng.Tick(1.0f / 60.0f);  // bursts back to their pool
+    // Bursts back to their pool, as they go when their particles stop.
+    std::vector<engine::GameObject*> bursts;
+    for (auto& ch : s.logic->emp_Particles->children())
+      if (ch->activeSelf()) bursts.push_back(ch.get());
+    for (auto* b : bursts)
+      frame::FactoryManager::Instance()->PushObjectToFactory(frame::FactoryType::GameFactory, "ParticleRoot",
+                                                             b);
+    s.eng.scheduler.Update(0.2f);  // the merge pauses end
   }
   if (merges != static_cast<int>(state.iterations())) state.SkipWithError("a merge did not happen");
 }
@@ -192,7 +200,8 @@ void BM_ParticleBurstFromPool(benchmark::State& state) {
   for (auto _ : state) {
     s.logic->PlayBlockParticle(0);
     engine::GameObject* burst = s.logic->emp_Particles->children().back().get();
-    frame::FactoryManager::Instance()->PushObjectToFactory(frame::FactoryType::GameFactory, "ParticleRoot", burst);
+    frame::FactoryManager::Instance()->PushObjectToFactory(frame::FactoryType::GameFactory, "ParticleRoot",
+                                                           burst);
   }
 }
 BENCHMARK(BM_ParticleBurstFromPool);

@@ -19,25 +19,38 @@ using MC = MergeConstantManager;
 
 const char* BlockStatusName(BlockStatus s) {
   switch (s) {
-    case BlockStatus::IDLE: return "IDLE";
-    case BlockStatus::MOVING: return "MOVING";
-    case BlockStatus::MOVING_CONNECT: return "MOVING_CONNECT";
-    case BlockStatus::MERGING: return "MERGING";
-    case BlockStatus::DROPPING: return "DROPPING";
-    case BlockStatus::DROPPING_CONNECT: return "DROPPING_CONNECT";
-    case BlockStatus::UPMOVING: return "UPMOVING";
-    case BlockStatus::UPMOVINGFINISH: return "UPMOVINGFINISH";
-    case BlockStatus::DESTORY: return "DESTORY";
+    case BlockStatus::IDLE:
+      return "IDLE";
+    case BlockStatus::MOVING:
+      return "MOVING";
+    case BlockStatus::MOVING_CONNECT:
+      return "MOVING_CONNECT";
+    case BlockStatus::MERGING:
+      return "MERGING";
+    case BlockStatus::DROPPING:
+      return "DROPPING";
+    case BlockStatus::DROPPING_CONNECT:
+      return "DROPPING_CONNECT";
+    case BlockStatus::UPMOVING:
+      return "UPMOVING";
+    case BlockStatus::UPMOVINGFINISH:
+      return "UPMOVINGFINISH";
+    case BlockStatus::DESTORY:
+      return "DESTORY";
   }
   return "?";
 }
 
 const char* BlockTypeName(BlockType t) {
   switch (t) {
-    case BlockType::NUMBER: return "NUMBER";
-    case BlockType::STAR: return "STAR";
-    case BlockType::BOMB: return "BOMB";
-    case BlockType::TAKEPLACE: return "TAKEPLACE";
+    case BlockType::NUMBER:
+      return "NUMBER";
+    case BlockType::STAR:
+      return "STAR";
+    case BlockType::BOMB:
+      return "BOMB";
+    case BlockType::TAKEPLACE:
+      return "TAKEPLACE";
   }
   return "?";
 }
@@ -49,25 +62,46 @@ void SetActiveRef(const engine::Ref<engine::GameObject>& r, bool on) {
 }  // namespace
 
 bool Block::HasConnect(int index) const {
-  return std::find(connectBlockIndexes.begin(), connectBlockIndexes.end(), index) != connectBlockIndexes.end();
+  return std::find(connectBlockIndexes.begin(), connectBlockIndexes.end(), index) !=
+         connectBlockIndexes.end();
 }
 
-engine::GameObject* Block::BarFor(int index, bool logWhenNone) {
-  if (blockIndex == index + 1) return leftConnectSprite.get();
-  if (index == blockIndex + MC::BLOCKXCOLUMNCOUNT) return upConnectSprite.get();
-  if (index == blockIndex + 1) return rightConnectSprite.get();
-  if (blockIndex == index + MC::BLOCKXCOLUMNCOUNT) return bottomConnectSprite.get();
+Block::Bar Block::BarFor(int index, bool logWhenNone) const {
+  if (blockIndex == index + 1) return kLeft;
+  if (index == blockIndex + MC::BLOCKXCOLUMNCOUNT) return kUp;
+  if (index == blockIndex + 1) return kRight;
+  if (blockIndex == index + MC::BLOCKXCOLUMNCOUNT) return kBottom;
   if (logWhenNone) engine::Log::Info("传入的连接Index数据有误！");
+  return kNoBar;
+}
+
+engine::GameObject* Block::BarObject(Bar bar) const {
+  if (bar == kNoBar) return nullptr;
+  if (mBars[bar]) return mBars[bar];
+  switch (bar) {
+    case kLeft:
+      return leftConnectSprite.get();
+    case kRight:
+      return rightConnectSprite.get();
+    case kUp:
+      return upConnectSprite.get();
+    case kBottom:
+      return bottomConnectSprite.get();
+    case kNoBar:
+      break;
+  }
   return nullptr;
+}
+
+void Block::ShowBar(Bar bar, bool on) {
+  if (engine::GameObject* g = BarObject(bar)) g->SetActive(on);
 }
 
 void Block::AddConnectBlock(int index) {
   if (index == blockIndex || HasConnect(index)) return;
-  const bool neighbour = blockIndex == index + 1 || index == blockIndex + MC::BLOCKXCOLUMNCOUNT ||
-                         index == blockIndex + 1 || blockIndex == index + MC::BLOCKXCOLUMNCOUNT;
-  engine::GameObject* bar = BarFor(index, true);
-  if (!neighbour) return;
-  if (bar) bar->SetActive(true);
+  const Bar bar = BarFor(index, true);
+  if (bar == kNoBar) return;
+  ShowBar(bar, true);
   connectBlockIndexes.push_back(index);
 }
 
@@ -75,22 +109,21 @@ void Block::RemoveConnectBlock(int index) {
   auto it = std::find(connectBlockIndexes.begin(), connectBlockIndexes.end(), index);
   if (it == connectBlockIndexes.end()) return;
   connectBlockIndexes.erase(it);
-  if (engine::GameObject* bar = BarFor(index, false)) bar->SetActive(false);
+  ShowBar(BarFor(index, false), false);
 }
 
 void Block::ClearAllConnectBlock() {
   connectBlockIndexes.clear();
-  SetActiveRef(leftConnectSprite, false);
-  SetActiveRef(rightConnectSprite, false);
-  SetActiveRef(upConnectSprite, false);
-  SetActiveRef(bottomConnectSprite, false);
+  for (Bar b : {kLeft, kRight, kUp, kBottom}) ShowBar(b, false);
 }
 
 void Block::UpdateConnectIndexes(int deltaIndex) {
   for (int& i : connectBlockIndexes) i += deltaIndex;
 }
 
-void Block::ResetLocalPosition() { gameObject()->localPosition = MergeGameLogic::CalBlockPos(blockIndex); }
+void Block::ResetLocalPosition() {
+  gameObject()->localPosition = MergeGameLogic::CalBlockPos(blockIndex);
+}
 
 void Block::UpMovingBlock() {
   blockStatus = BlockStatus::UPMOVING;
@@ -111,18 +144,21 @@ void Block::SetBlockMergingStatus() {
   // A second merge into the same block restarts the pause; the earlier timer must not end it.
   if (mMergeTimer) sched.Cancel(mMergeTimer);
   const unsigned gen = mGeneration;
-  engine::Ref<Block> self = SelfRef<Block>();
-  mMergeTimer = sched.After(0.15f, [self, gen] {
-    Block* b = self.get();
-    if (!b || b->mGeneration != gen) return;
-    b->mMergeTimer = 0;
-    MergeGameLogic* logic = MergeGameLogic::instance;
-    const bool onBoard = logic && b->blockIndex >= 0 && b->blockIndex < MergeGameLogic::kCells &&
-                         logic->blockRef[b->blockIndex] == b;
-    if (!onBoard || b->blockStatus != BlockStatus::MERGING) return;
-    b->blockStatus = BlockStatus::IDLE;
-    b->CheckBlockNeedDrop(true);
-  });
+  Block* self = this;  // the task dies with the block's object, and the generation tells reuse
+  mMergeTimer = sched.After(
+      0.15f,
+      [self, gen] {
+        Block* b = self;
+        if (b->mGeneration != gen) return;
+        b->mMergeTimer = 0;
+        MergeGameLogic* logic = MergeGameLogic::instance;
+        const bool onBoard = logic && b->blockIndex >= 0 && b->blockIndex < MergeGameLogic::kCells &&
+                             logic->blockRef[b->blockIndex] == b;
+        if (!onBoard || b->blockStatus != BlockStatus::MERGING) return;
+        b->blockStatus = BlockStatus::IDLE;
+        b->CheckBlockNeedDrop(true);
+      },
+      gameObject());
 }
 
 void Block::PutAtRestWithGroup(MergeGameLogic& logic) {
@@ -139,7 +175,8 @@ bool Block::CheckBlockNeedDrop(bool isMerging) {
     bool rest = false;
     if (blockStatus == BlockStatus::MOVING || blockStatus == BlockStatus::MOVING_CONNECT)
       rest = true;
-    else if (blockStatus == BlockStatus::DROPPING_CONNECT && logic->IsAllBlockDroppingConnectStatus(blockIndex))
+    else if (blockStatus == BlockStatus::DROPPING_CONNECT &&
+             logic->IsAllBlockDroppingConnectStatus(blockIndex))
       rest = true;
     else if (blockStatus == BlockStatus::DROPPING && !logic->CheckBlockNeedDropPlus(blockIndex))
       rest = true;
@@ -175,7 +212,8 @@ void Block::BlockMoving(Vec3 p) {
         logic->CheckUpBlockNeedDrop(old);
       }
     }
-    if (blockStatus != BlockStatus::IDLE) gameObject()->localPosition = logic->ModifyBlockPos(p, q, blockIndex);
+    if (blockStatus != BlockStatus::IDLE)
+      gameObject()->localPosition = logic->ModifyBlockPos(p, q, blockIndex);
   } else {
     const int end = logic->UpdateNewIndexPlus(target, blockIndex);
     if (end != blockIndex) {
@@ -236,9 +274,13 @@ void Block::PlayMergeAnim() {
 }
 
 void Block::PlayGrayAnim() {
-  engine::GameObject* gray = grayBlock.get();
+  engine::GameObject* gray = mGray ? mGray : grayBlock.get();
   if (!gray) return;
-  BlockBuilder::SetSpriteOf(gray, BlockBuilder::GrayNumberPath(blockNumber));
+  MergeGameLogic* logic = MergeGameLogic::instance;
+  if (logic && logic->blockBuilder && mGrayImage)
+    logic->blockBuilder->SetGraySprite(this, blockNumber);
+  else
+    BlockBuilder::SetSpriteOf(gray, BlockBuilder::GrayNumberPath(blockNumber));
   gray->SetActive(true);
 }
 
@@ -250,17 +292,36 @@ void Block::PlayGrayAnimWithDelay(float delayTime) {
 
 void Block::HideGrayAnim() {
   startShowGrayAnim = false;
-  SetActiveRef(grayBlock, false);
+  if (mGray)
+    mGray->SetActive(false);
+  else
+    SetActiveRef(grayBlock, false);
 }
+
+namespace {
+// `g` if it belongs to the block's own tree (and so lives exactly as long), else null.
+engine::GameObject* OwnedBy(engine::GameObject* g, const engine::GameObject* owner) {
+  for (const engine::GameObject* p = g ? g->parent() : nullptr; p; p = p->parent())
+    if (p == owner) return g;
+  return nullptr;
+}
+}  // namespace
 
 void Block::Awake() {
   blockStatus = BlockStatus::IDLE;
   blockType = BlockType::NUMBER;
-  SetActiveRef(grayBlock, false);
   engine::GameObject* go = gameObject();
+  mBars[kLeft] = OwnedBy(leftConnectSprite.get(), go);
+  mBars[kRight] = OwnedBy(rightConnectSprite.get(), go);
+  mBars[kUp] = OwnedBy(upConnectSprite.get(), go);
+  mBars[kBottom] = OwnedBy(bottomConnectSprite.get(), go);
+  mGray = OwnedBy(grayBlock.get(), go);
+  mGrayImage = mGray ? mGray->GetComponent<engine::Image>() : nullptr;
+  HideGrayAnim();
   mMergeLight = go->Find("MergeLight");
   mWhiteCube = go->Find("WhiteCube");
   mBlockGo = go->Find("sprite");
+  mSpriteImage = mBlockGo ? mBlockGo->GetComponent<engine::Image>() : nullptr;
   mAnimator = go->GetComponent<BlockAnimator>();
   ResetAnim();
   cantMoveForNewUser = false;
@@ -270,8 +331,7 @@ void Block::OnEnable() {
   ++mGeneration;
   blockStatus = BlockStatus::IDLE;
   blockType = BlockType::NUMBER;
-  startShowGrayAnim = false;
-  SetActiveRef(grayBlock, false);
+  HideGrayAnim();
   ResetAnim();
 }
 

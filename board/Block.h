@@ -8,7 +8,8 @@
 
 namespace engine {
 class GameObject;
-}
+class Image;
+}  // namespace engine
 
 namespace board {
 
@@ -58,6 +59,9 @@ class Block : public engine::Component {
   engine::GameObject* mBlockGo = nullptr;
   BlockAnimator* mAnimator = nullptr;
   bool cantMoveForNewUser = false;
+  // The images of "sprite" and of the grey overlay, found when the block first wakes.
+  engine::Image* mSpriteImage = nullptr;
+  engine::Image* mGrayImage = nullptr;
 
   int GetBlockNumber() const { return blockNumber; }
   void SetBlockNumber(int n) { blockNumber = n; }
@@ -113,10 +117,16 @@ class Block : public engine::Component {
   void DescribeInto(nlohmann::json& out) const override;
 
  private:
+  enum Bar { kLeft, kRight, kUp, kBottom, kNoBar };
   void LandDropping(MergeGameLogic& logic);
-  engine::GameObject* BarFor(int index, bool logWhenNone);
+  Bar BarFor(int index, bool logWhenNone) const;
+  void ShowBar(Bar bar, bool on);
   void PutAtRestWithGroup(MergeGameLogic& logic);
+  engine::GameObject* BarObject(Bar bar) const;
 
+  // Bars that are children of this block are held directly; others through their handles.
+  engine::GameObject* mBars[4] = {nullptr, nullptr, nullptr, nullptr};
+  engine::GameObject* mGray = nullptr;
   unsigned mGeneration = 0;
   engine::TaskId mMergeTimer = 0;
 };

@@ -35,7 +35,9 @@ void BlockAnimator::Stop() {
   if (mSprite) mSprite->localScale = engine::Vec3(1, 1, 1);
 }
 
-void BlockAnimator::OnDisable() { Stop(); }
+void BlockAnimator::OnDisable() {
+  Stop();
+}
 
 void BlockAnimator::Apply(float t) {
   const float p = t >= kDuration ? 1.0f : t / kDuration;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "board/Block.h"
+#include "board/ParticleBurst.h"
 #include "board/ParticleSystem.h"
 #include "engine/Drawables.h"
 #include "engine/GameObject.h"
@@ -12,8 +14,8 @@ namespace board {
 namespace {
 
 constexpr int kColours[BlockBuilder::kMaxSpriteNumber][3] = {
-    {28, 178, 233}, {209, 228, 49}, {225, 106, 190}, {226, 104, 104}, {55, 229, 182},
-    {115, 128, 255}, {228, 220, 69}, {197, 94, 240}, {237, 124, 33},  {230, 230, 230},
+    {28, 178, 233},  {209, 228, 49}, {225, 106, 190}, {226, 104, 104}, {55, 229, 182},
+    {115, 128, 255}, {228, 220, 69}, {197, 94, 240},  {237, 124, 33},  {230, 230, 230},
     {137, 44, 203},  {13, 214, 103}, {229, 49, 138},  {68, 144, 213},  {237, 186, 30},
     {204, 48, 216},  {17, 111, 240}, {88, 53, 217},   {0, 155, 124},   {202, 36, 36},
     {238, 139, 0},   {202, 36, 111}, {89, 174, 64},   {50, 171, 188},  {155, 83, 138},
@@ -26,11 +28,15 @@ std::array<std::string, N + 1> MakePaths(const char* prefix) {
   return a;
 }
 
-frame::FactoryManager* Factory() { return frame::FactoryManager::Instance(); }
+frame::FactoryManager* Factory() {
+  return frame::FactoryManager::Instance();
+}
 
 }  // namespace
 
 BlockBuilder::BlockBuilder() {
+  for (auto& k : mNumberKnown) k = -1;
+  for (auto& k : mGrayKnown) k = -1;
   blockColorList.reserve(kMaxSpriteNumber);
   for (const auto& c : kColours)
     blockColorList.push_back(engine::Color{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f});
@@ -62,25 +68,79 @@ void BlockBuilder::SetSpriteOf(engine::GameObject* go, const std::string& path) 
 
 void BlockBuilder::ReturnBlock(engine::GameObject* go) {
   if (!go) return;
-  if (frame::FactoryManager* f = Factory()) f->PushObjectToFactory(frame::FactoryType::GameFactory, "Block", go);
+  if (frame::FactoryManager* f = Factory())
+    f->PushObjectToFactory(frame::FactoryType::GameFactory, "Block", go);
 }
 
-engine::GameObject* BlockBuilder::CreateOneBlock(int number) {
+bool BlockBuilder::HasNumberSprite(int n) {
+  if (n < 0 || n > kMaxSpriteNumber) {
+    frame::FactoryManager* f = Factory();
+    return f && f->GetSprite(NumberPath(n));
+  }
+  signed char& k = mNumberKnown[n];
+  if (k < 0) {
+    frame::FactoryManager* f = Factory();
+    k = (f && f->GetSprite(NumberPath(n))) ? 1 : 0;
+  }
+  return k == 1;
+}
+
+bool BlockBuilder::HasGraySprite(int n) {
+  if (n < 0 || n > kMaxSpriteNumber) {
+    frame::FactoryManager* f = Factory();
+    return f && f->GetSprite(GrayNumberPath(n));
+  }
+  signed char& k = mGrayKnown[n];
+  if (k < 0) {
+    frame::FactoryManager* f = Factory();
+    k = (f && f->GetSprite(GrayNumberPath(n))) ? 1 : 0;
+  }
+  return k == 1;
+}
+
+Block* BlockBuilder::CreateOneBlockComponent(int number) {
   frame::FactoryManager* f = Factory();
   if (!f) return nullptr;
   engine::GameObject* go = f->GetObjectResource(frame::FactoryType::GameFactory, "Block");
   if (!go) return nullptr;
   go->SetActive(true);
-  SetSpriteOf(go->Find("sprite"), NumberPath(number));
-  return go;
+  Block* b = go->GetComponent<Block>();
+  if (b)
+    UpdateBlockNumber(b, number);
+  else
+    SetSpriteOf(go->Find("sprite"), NumberPath(number));
+  return b;
+}
+
+engine::GameObject* BlockBuilder::CreateOneBlock(int number) {
+  Block* b = CreateOneBlockComponent(number);
+  return b ? b->gameObject() : nullptr;
 }
 
 void BlockBuilder::UpdateBlockNumber(engine::GameObject* blockObj, int number) {
   if (!blockObj) return;
+  if (Block* b = blockObj->GetComponent<Block>()) {
+    UpdateBlockNumber(b, number);
+    return;
+  }
   SetSpriteOf(blockObj->Find("sprite"), NumberPath(number));
 }
 
-void BlockBuilder::SetNumberSprite(engine::GameObject* go, int number) { SetSpriteOf(go, NumberPath(number)); }
+void BlockBuilder::UpdateBlockNumber(Block* block, int number) {
+  if (!block || !block->mSpriteImage) return;
+  if (HasNumberSprite(number)) block->mSpriteImage->sprite = NumberPath(number);
+}
+
+void BlockBuilder::SetGraySprite(Block* block, int number) {
+  if (!block || !block->mGrayImage) return;
+  if (HasGraySprite(number)) block->mGrayImage->sprite = GrayNumberPath(number);
+}
+
+void BlockBuilder::SetNumberSprite(engine::GameObject* go, int number) {
+  if (!go) return;
+  engine::Image* img = go->GetComponent<engine::Image>();
+  if (img && HasNumberSprite(number)) img->sprite = NumberPath(number);
+}
 
 engine::GameObject* BlockBuilder::CreateBlockParticle(int particleNumber) {
   if (particleNumber < 1 || particleNumber > kMaxSpriteNumber) return nullptr;
@@ -88,16 +148,27 @@ engine::GameObject* BlockBuilder::CreateBlockParticle(int particleNumber) {
   if (!f) return nullptr;
   engine::GameObject* go = f->GetObjectResource(frame::FactoryType::GameFactory, "ParticleRoot");
   if (!go) return nullptr;
-  engine::GameObject* cube = go->Find("ParticleCube");
-  engine::GameObject* point = go->Find("ParticlePoint");
-  engine::GameObject* fog = go->Find("ParticleFog");
-  if (cube && point && fog) {
+  ParticleBurst::Parts found;
+  if (ParticleBurst* burst = go->GetComponent<ParticleBurst>()) {
+    found = burst->GetParts();
+  } else {
+    found.cube = go->Find("ParticleCube");
+    found.point = go->Find("ParticlePoint");
+    found.fog = go->Find("ParticleFog");
+    if (found.cube) found.cubeSystem = found.cube->GetComponent<ParticleSystem>();
+    if (found.point) found.pointSystem = found.point->GetComponent<ParticleSystem>();
+    if (found.fog) found.fogSystem = found.fog->GetComponent<ParticleSystem>();
+  }
+  if (found.cube && found.point && found.fog) {
     const engine::Color& colour = blockColorList[static_cast<size_t>(particleNumber - 1)];
-    if (auto* ps = cube->GetComponent<ParticleSystem>()) {
-      ps->sprite = f->GetSprite(NumberPath(particleNumber)) ? NumberPath(particleNumber) : std::string();
+    if (found.cubeSystem) {
+      if (HasNumberSprite(particleNumber))
+        found.cubeSystem->sprite = NumberPath(particleNumber);
+      else
+        found.cubeSystem->sprite.clear();
     }
-    if (auto* ps = point->GetComponent<ParticleSystem>()) ps->startColor = colour;
-    if (auto* ps = fog->GetComponent<ParticleSystem>()) ps->startColor = colour;
+    if (found.pointSystem) found.pointSystem->startColor = colour;
+    if (found.fogSystem) found.fogSystem->startColor = colour;
   }
   go->SetActive(true);
   return go;

@@ -10,6 +10,8 @@ class GameObject;
 
 namespace board {
 
+class Block;
+
 // Takes block and particle objects from the game pool and dresses them for a number.
 class BlockBuilder {
  public:
@@ -23,10 +25,20 @@ class BlockBuilder {
   std::vector<engine::Color> blockColorList;
 
   engine::GameObject* CreateOneBlock(int number);
+  // The same, handing back the block component.
+  Block* CreateOneBlockComponent(int number);
   void UpdateBlockNumber(engine::GameObject* blockObj, int number);
+  void UpdateBlockNumber(Block* block, int number);
   engine::GameObject* CreateBlockParticle(int particleNumber);
   // The number image on an object's own image (the flying top-number image).
   void SetNumberSprite(engine::GameObject* go, int number);
+  // The grey image of a number on a block's grey overlay.
+  void SetGraySprite(Block* block, int number);
+
+  // Whether the sprite cache has the image; asked once per number and remembered, since the
+  // cache never forgets a sprite (or its absence).
+  bool HasNumberSprite(int n);
+  bool HasGraySprite(int n);
 
   static const std::string& NumberPath(int n);      // "NormalNumber/Number<n>"
   static const std::string& GrayNumberPath(int n);  // "GrayNumber/GrayNumber<n>"
@@ -34,6 +46,10 @@ class BlockBuilder {
   static void SetSpriteOf(engine::GameObject* go, const std::string& path);
   // Back to the pool "Block".
   static void ReturnBlock(engine::GameObject* go);
+
+ private:
+  signed char mNumberKnown[kMaxSpriteNumber + 1];
+  signed char mGrayKnown[kMaxSpriteNumber + 1];
 };
 
 }  // namespace board

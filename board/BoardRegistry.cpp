@@ -11,9 +11,11 @@ namespace board {
 
 namespace {
 void Bind(const char* name, void (MergeGameLogic::*method)()) {
-  engine::ComponentRegistry::RegisterMethod(MergeGameLogic::kTypeName, name, [method](engine::Component* c, bool) {
-    if (auto* logic = dynamic_cast<MergeGameLogic*>(c)) (logic->*method)();
-  });
+  engine::ComponentRegistry::RegisterMethod(MergeGameLogic::kTypeName, name,
+                                            [method](engine::Component* c, bool) {
+                                              if (auto* logic = dynamic_cast<MergeGameLogic*>(c))
+                                                (logic->*method)();
+                                            });
 }
 }  // namespace
 

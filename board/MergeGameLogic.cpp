@@ -22,9 +22,15 @@ using MC = MergeConstantManager;
 
 namespace {
 
-inline int ClampIndex(int i) { return i < 0 ? 0 : (i > MC::BLOCKMAXCOUNT - 1 ? MC::BLOCKMAXCOUNT - 1 : i); }
-inline bool InBoard(int i) { return i >= 0 && i < MC::BLOCKMAXCOUNT; }
-inline float Clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int ClampIndex(int i) {
+  return i < 0 ? 0 : (i > MC::BLOCKMAXCOUNT - 1 ? MC::BLOCKMAXCOUNT - 1 : i);
+}
+inline bool InBoard(int i) {
+  return i >= 0 && i < MC::BLOCKMAXCOUNT;
+}
+inline float Clampf(float v, float lo, float hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 
 int WeightedPick(const std::vector<int>& weights) {
   return NexmoorFramework::NexmoorAPIExtension::GetRandomWithWeight(weights);
@@ -62,16 +68,18 @@ MergeGameLogic::~MergeGameLogic() {
 // ---------------------------------------------------------------- geometry
 
 int MergeGameLogic::CalBlockIndex(Vec3 position) {
-  const float col = std::floor((position.x + static_cast<float>(MC::BLOCKSPACEWIDTH_HALF) -
-                                static_cast<float>(MC::LEFTBOTTOMX)) /
-                               static_cast<float>(MC::BLOCKSPACEWIDTH));
-  const float row = std::floor((position.y + static_cast<float>(MC::BLOCKSPACEHEIGHT_HALF) -
-                                static_cast<float>(MC::LEFTBOTTOMY)) /
-                               static_cast<float>(MC::BLOCKSPACEHEIGHT));
+  const float col = std::floor(
+      (position.x + static_cast<float>(MC::BLOCKSPACEWIDTH_HALF) - static_cast<float>(MC::LEFTBOTTOMX)) /
+      static_cast<float>(MC::BLOCKSPACEWIDTH));
+  const float row = std::floor(
+      (position.y + static_cast<float>(MC::BLOCKSPACEHEIGHT_HALF) - static_cast<float>(MC::LEFTBOTTOMY)) /
+      static_cast<float>(MC::BLOCKSPACEHEIGHT));
   return ClampIndex(static_cast<int>(col) + static_cast<int>(row) * kColumns);
 }
 
-int MergeGameLogic::CalBlockIndex(int xColumn, int yRow) { return ClampIndex(xColumn + yRow * kColumns); }
+int MergeGameLogic::CalBlockIndex(int xColumn, int yRow) {
+  return ClampIndex(xColumn + yRow * kColumns);
+}
 
 Vec3 MergeGameLogic::CalBlockPos(int blockIndex) {
   return Vec3(static_cast<float>(CalBlockXColumn(blockIndex) * MC::BLOCKSPACEWIDTH + MC::LEFTBOTTOMX),
@@ -140,7 +148,9 @@ bool MergeGameLogic::CheckIndexCanMerge(int newIndex, int blockNumber) const {
   return b && b->blockNumber == blockNumber;
 }
 
-bool MergeGameLogic::CheckIndexAvailable(int newIndex) const { return InBoard(newIndex) && !blockRef[newIndex]; }
+bool MergeGameLogic::CheckIndexAvailable(int newIndex) const {
+  return InBoard(newIndex) && !blockRef[newIndex];
+}
 
 bool MergeGameLogic::CheckUpdateToNewIndex(int newIndex, int oldIndex) {
   if (!CheckIndexAvailable(newIndex) || !InBoard(oldIndex)) return false;
@@ -191,7 +201,8 @@ int MergeGameLogic::UpdateNewIndex(int newIndex, int oldIndex) {
   }
 }
 
-void MergeGameLogic::LimitBlockPos(float& x, float& y, float lastY, int i, int number, const IndexList* group) const {
+void MergeGameLogic::LimitBlockPos(float& x, float& y, float lastY, int i, int number,
+                                   const IndexList* group) const {
   const Vec3 c = CalBlockPos(i);
   const float L = c.x - MC::BLOCKMOVESPACEX, R = c.x + MC::BLOCKMOVESPACEX;
   const float B = c.y - MC::BLOCKMOVESPACEY, T = c.y + MC::BLOCKMOVESPACEY;
@@ -404,7 +415,8 @@ bool MergeGameLogic::CheckMergePlus(int newIndex, int oldIndex) {
 
   // A falling group's reservations under it go, merge or not.
   for (int m : g) {
-    if (CalBlockYRow(m) > 0 && blockRef[m] && blockRef[m - kColumns] && blockRef[m - kColumns]->IsTakePlaceBlock()) {
+    if (CalBlockYRow(m) > 0 && blockRef[m] && blockRef[m - kColumns] &&
+        blockRef[m - kColumns]->IsTakePlaceBlock()) {
       blockRef[m - kColumns]->DestoryBlock();
       blockRef[m - kColumns] = nullptr;
     }
@@ -436,7 +448,7 @@ bool MergeGameLogic::CheckMergePlus(int newIndex, int oldIndex) {
       }
       target->PlusBlockNumber();
       target->SetBlockMergingStatus();
-      if (blockBuilder) blockBuilder->UpdateBlockNumber(target->gameObject(), target->blockNumber);
+      if (blockBuilder) blockBuilder->UpdateBlockNumber(target, target->blockNumber);
       BreakBlockConnect(m);
       BreakBlockConnect(t);
       ShowMergeAnim(t);
@@ -512,8 +524,8 @@ void MergeGameLogic::CreateOneTwentyBlock(int blockIndex) {
   engine::GameObject* img = sprite_Merge20Anim.get();
   if (!img) {
     // Without the image the count must still follow the flight's length.
-    engine::Engine::Current().scheduler.After(
-        1.2f, [this] { TwentyFlyAnimFinish(); }, gameObject());
+    mRoundTimers.push_back(engine::Engine::Current().scheduler.After(
+        1.2f, [this] { TwentyFlyAnimFinish(); }, gameObject()));
     return;
   }
   img->SetActive(true);
@@ -661,10 +673,9 @@ Vec3 MergeGameLogic::GetBlockDropTargetPos(int blockIndex) const {
 
 Block* MergeGameLogic::MakeTakePlaceBlock(int cell) {
   if (!blockBuilder) return nullptr;
-  engine::GameObject* go = blockBuilder->CreateOneBlock(1);
-  if (!go) return nullptr;
-  Block* b = go->GetComponent<Block>();
+  Block* b = blockBuilder->CreateOneBlockComponent(1);
   if (!b) return nullptr;
+  engine::GameObject* go = b->gameObject();
   go->SetParent(emp_Blocks.get(), false);
   go->localPosition = CalBlockPos(cell);
   go->SetActive(false);
@@ -734,9 +745,13 @@ void MergeGameLogic::CheckUpBlockNeedDrop(int blockIndex) {
 void MergeGameLogic::BreakBlockConnect(int blockIndex) {
   Block* b = InBoard(blockIndex) ? blockRef[blockIndex] : nullptr;
   if (!b) return;
-  const std::vector<int> partners = b->connectBlockIndexes;
-  for (int p : partners)
-    if (InBoard(p) && blockRef[p]) blockRef[p]->RemoveConnectBlock(blockIndex);
+  // A block has at most four neighbours, so its list fits here; the copy lets partners change it.
+  int partners[4];
+  int n = 0;
+  for (int p : b->connectBlockIndexes)
+    if (n < 4) partners[n++] = p;
+  for (int k = 0; k < n; ++k)
+    if (InBoard(partners[k]) && blockRef[partners[k]]) blockRef[partners[k]]->RemoveConnectBlock(blockIndex);
   b->ClearAllConnectBlock();
 }
 
@@ -774,11 +789,19 @@ void MergeGameLogic::CreateBlock() {
     classic();
   } else {
     switch (playerData->curGameTarget.targetType) {
-      case GameTargetType::TimeLimitedTarget: start = 15, rows = 4, links = 10, startsAt15 = true; break;
-      case GameTargetType::SurvivalTarget: start = 15, rows = 6, links = 10, startsAt15 = true; break;
-      case GameTargetType::UpMoreRowsOneTime: start = 5, rows = 2, links = 0; break;
+      case GameTargetType::TimeLimitedTarget:
+        start = 15, rows = 4, links = 10, startsAt15 = true;
+        break;
+      case GameTargetType::SurvivalTarget:
+        start = 15, rows = 6, links = 10, startsAt15 = true;
+        break;
+      case GameTargetType::UpMoreRowsOneTime:
+        start = 5, rows = 2, links = 0;
+        break;
       case GameTargetType::NumberTarget:
-      default: classic(); break;
+      default:
+        classic();
+        break;
     }
   }
   CreateBlockWithStartNumber(start, rows, links);
@@ -816,7 +839,8 @@ void MergeGameLogic::CreateConnectWithStartNumber(int startNumber, int createRow
       second = c + kColumns;
     }
     if (!InBoard(c) || !InBoard(second)) continue;
-    if (!blockRef[c] || !blockRef[second] || blockRef[c]->IsTakePlaceBlock() || blockRef[second]->IsTakePlaceBlock())
+    if (!blockRef[c] || !blockRef[second] || blockRef[c]->IsTakePlaceBlock() ||
+        blockRef[second]->IsTakePlaceBlock())
       continue;
     if (CreateConnectWithTwoBlocks(c, second, startNumber)) {
       ++made;
@@ -827,10 +851,9 @@ void MergeGameLogic::CreateConnectWithStartNumber(int startNumber, int createRow
 
 Block* MergeGameLogic::CreateNewBlockWithNumber(int index, int number) {
   if (!InBoard(index) || !blockBuilder) return nullptr;
-  engine::GameObject* go = blockBuilder->CreateOneBlock(number);
-  if (!go) return nullptr;
-  Block* b = go->GetComponent<Block>();
+  Block* b = blockBuilder->CreateOneBlockComponent(number);
   if (!b) return nullptr;
+  engine::GameObject* go = b->gameObject();
   go->SetParent(emp_Blocks.get(), false);
   blockRef[index] = b;
   b->blockNumber = number;
@@ -864,9 +887,9 @@ void MergeGameLogic::CreateNewLevelBlock() {
         while (excluded(n)) n = GetNewLevelBlockRandomNumber();
     }
     if (!blockBuilder) continue;
-    engine::GameObject* go = blockBuilder->CreateOneBlock(n);
-    Block* b = go ? go->GetComponent<Block>() : nullptr;
+    Block* b = blockBuilder->CreateOneBlockComponent(n);
     if (!b) continue;
+    engine::GameObject* go = b->gameObject();
     go->SetParent(emp_Blocks.get(), false);
     go->localPosition = Vec3(static_cast<float>(i * MC::BLOCKSPACEWIDTH + MC::LEFTBOTTOMX), kNewLevelRowY, 0);
     newLevelBlockRef[i] = b;
@@ -959,7 +982,8 @@ void MergeGameLogic::CreateConnect() {
   for (int k : order) {
     const int c = k / 2;
     const int second = (k % 2 == 1) ? c + 1 : c + kColumns;
-    if (!blockRef[c] || !blockRef[second] || blockRef[c]->IsTakePlaceBlock() || blockRef[second]->IsTakePlaceBlock())
+    if (!blockRef[c] || !blockRef[second] || blockRef[c]->IsTakePlaceBlock() ||
+        blockRef[second]->IsTakePlaceBlock())
       continue;
     if (CreateConnectWithTwoBlocks(c, second, m)) {
       ++made;
@@ -1050,7 +1074,21 @@ void MergeGameLogic::StartGame() {
       b->DestoryBlock();
       b = nullptr;
     }
-  mEndAnimRunning = false;
+  // What the last round still had under way must not land in this one: a top-number flight
+  // would count for it, the reach-15 delay would celebrate in it, the end timer would end it.
+  auto& eng = engine::Engine::Current();
+  if (engine::GameObject* img = sprite_Merge20Anim.get()) {
+    eng.tweens.KillTweensOf(img);
+    img->SetActive(false);
+    img->localScale = Vec3(1, 1, 1);
+  }
+  if (engine::GameObject* delay = obj_ForDelay.get()) eng.tweens.KillTweensOf(delay);
+  if (mEndRoundTimer) {
+    eng.scheduler.Cancel(mEndRoundTimer);
+    mEndRoundTimer = 0;
+  }
+  for (engine::TaskId t : mRoundTimers) eng.scheduler.Cancel(t);
+  mRoundTimers.clear();
   if (!playerData) return;
   if (playerData->isNewUser) {
     PrepareGameTarget();
@@ -1250,7 +1288,8 @@ bool MergeGameLogic::BoardLink(int cellA, int cellB, std::string* error) {
   const bool horizontal = (d == 1 || d == -1) && CalBlockYRow(cellA) == CalBlockYRow(cellB);
   const bool vertical = d == kColumns || d == -kColumns;
   if (!horizontal && !vertical)
-    return fail("cells " + std::to_string(cellA) + " and " + std::to_string(cellB) + " are not orthogonal neighbours");
+    return fail("cells " + std::to_string(cellA) + " and " + std::to_string(cellB) +
+                " are not orthogonal neighbours");
   Block* a = blockRef[cellA];
   Block* b = blockRef[cellB];
   if (!a || !b || a->IsTakePlaceBlock() || b->IsTakePlaceBlock()) return fail("both cells must hold blocks");

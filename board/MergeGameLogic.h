@@ -2,9 +2,9 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "board/Block.h"
 #include "board/IndexList.h"
@@ -14,6 +14,7 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/Scheduler.h"
 #include "engine/Tween.h"
 
 namespace player {
@@ -198,7 +199,8 @@ class MergeGameLogic : public engine::Component {
   void ReachPanelContinue();
   void LogForFirstMerge15();
   void LogForFirstMerge20();
-  void ShowCommonMessagePanel(const std::string& title, const std::string& content, std::function<void()> callback);
+  void ShowCommonMessagePanel(const std::string& title, const std::string& content,
+                              std::function<void()> callback);
   void HideCommonMessagePanel();
   void AddLoginLog();
   void StartOneNewRoundLog();
@@ -253,7 +255,10 @@ class MergeGameLogic : public engine::Component {
 
   static RoundServices* sServices;
   static player::PlayerManager* sDefaultPlayerManager;
-  bool mEndAnimRunning = false;
+  // The pending end-of-round timer; a new round must not get the old round's panel.
+  engine::TaskId mEndRoundTimer = 0;
+  // Stand-in timers for a missing flight image or delay object, cancelled the same way.
+  std::vector<engine::TaskId> mRoundTimers;
 };
 
 template <class F>

@@ -6,10 +6,22 @@
 
 namespace board {
 
+const ParticleBurst::Parts& ParticleBurst::GetParts() {
+  if (!mLookedUp) {
+    mLookedUp = true;
+    engine::GameObject* go = gameObject();
+    mParts.cube = go->Find("ParticleCube");
+    mParts.point = go->Find("ParticlePoint");
+    mParts.fog = go->Find("ParticleFog");
+    if (mParts.cube) mParts.cubeSystem = mParts.cube->GetComponent<ParticleSystem>();
+    if (mParts.point) mParts.pointSystem = mParts.point->GetComponent<ParticleSystem>();
+    if (mParts.fog) mParts.fogSystem = mParts.fog->GetComponent<ParticleSystem>();
+  }
+  return mParts;
+}
+
 void ParticleBurst::OnEnable() {
-  if (mLookedUp) return;
-  mLookedUp = true;
-  if (engine::GameObject* cube = gameObject()->Find("ParticleCube")) particleCube = cube->GetComponent<ParticleSystem>();
+  particleCube = GetParts().cubeSystem;
 }
 
 void ParticleBurst::Update(float /*dt*/) {

@@ -13,7 +13,16 @@ class ParticleBurst : public engine::Component {
   void OnEnable() override;
   void Update(float dt) override;
 
+  // The children "ParticleCube", "ParticlePoint" and "ParticleFog" (null when missing) and their
+  // particle systems, looked up once.
+  struct Parts {
+    engine::GameObject *cube = nullptr, *point = nullptr, *fog = nullptr;
+    ParticleSystem *cubeSystem = nullptr, *pointSystem = nullptr, *fogSystem = nullptr;
+  };
+  const Parts& GetParts();
+
  private:
+  Parts mParts;
   bool mLookedUp = false;
 };
 

@@ -16,22 +16,26 @@ void ParticleSystem::Play() {
   mPlaying = true;
   mEmitted = false;
   mTime = 0;
-  for (auto* p : mParticles) p->SetActive(false);
 }
 
 void ParticleSystem::Stop() {
   mPlaying = false;
-  for (auto* p : mParticles) p->SetActive(false);
+  if (mHolder) mHolder->SetActive(false);
 }
 
-void ParticleSystem::OnEnable() { Play(); }
-void ParticleSystem::OnDisable() { Stop(); }
+void ParticleSystem::OnEnable() {
+  Play();
+}
+void ParticleSystem::OnDisable() {
+  Stop();
+}
 
 void ParticleSystem::EnsureParticles() {
+  if (!mHolder) mHolder = engine::Engine::Current().CreateObject("particles", gameObject());
   const int want = fog ? 1 : count;
   while (static_cast<int>(mParticles.size()) < want) {
     engine::GameObject* p =
-        engine::Engine::Current().CreateObject("particle" + std::to_string(mParticles.size()), gameObject());
+        engine::Engine::Current().CreateObject("particle" + std::to_string(mParticles.size()), mHolder);
     p->size = engine::Vec2{startSize, startSize};
     auto* img = p->AddComponent<engine::Image>();
     img->cornerRadius = startSize * 0.2f;
@@ -49,8 +53,8 @@ void ParticleSystem::Update(float dt) {
     for (size_t i = 0; i < mParticles.size(); ++i) {
       mImages[i]->sprite = sprite;
       mImages[i]->color = startColor;
-      mParticles[i]->SetActive(true);
     }
+    mHolder->SetActive(true);
   }
   mTime += dt;
   if (mTime >= duration) {
@@ -72,8 +76,8 @@ void ParticleSystem::Update(float dt) {
     const float angle = kTwoPi * static_cast<float>(i) / static_cast<float>(n) + 0.35f;
     const float v = speed * (0.65f + 0.35f * static_cast<float>((i * 7) % 5) / 4.0f);
     const float travel = v * mTime * (1.0f - 0.5f * p);
-    go->localPosition = engine::Vec3(std::cos(angle) * travel,
-                                     std::sin(angle) * travel + 0.5f * gravity * mTime * mTime, 0);
+    go->localPosition =
+        engine::Vec3(std::cos(angle) * travel, std::sin(angle) * travel + 0.5f * gravity * mTime * mTime, 0);
     const float s = 1.0f + (endScale - 1.0f) * p;
     go->localScale = engine::Vec3(s, s, 1);
     go->localRotation = 360.0f * p * ((i % 2) ? 1.0f : -1.0f);

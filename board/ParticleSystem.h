@@ -24,11 +24,11 @@ class ParticleSystem : public engine::Component {
   engine::Color startColor;
   int count = 8;
   float duration = 0.6f;
-  float speed = 420;       // units per second at the start
-  float startSize = 40;    // units
-  float endScale = 0.2f;   // size at the end, relative
-  float gravity = -600;    // units per second squared
-  bool fog = false;        // one particle that grows in place instead of flying
+  float speed = 420;      // units per second at the start
+  float startSize = 40;   // units
+  float endScale = 0.2f;  // size at the end, relative
+  float gravity = -600;   // units per second squared
+  bool fog = false;       // one particle that grows in place instead of flying
 
   void Play();
   void Stop();
@@ -41,6 +41,9 @@ class ParticleSystem : public engine::Component {
 
  private:
   void EnsureParticles();
+  // The particles live under one holder that is inactive while stopped, so that taking the
+  // burst from its pool and returning it touches one object per system, not every particle.
+  engine::GameObject* mHolder = nullptr;
   std::vector<engine::GameObject*> mParticles;
   std::vector<engine::Image*> mImages;
   bool mPlaying = false;

@@ -7,7 +7,11 @@ class GameTarget;
 
 namespace board {
 
-enum class Achievement { achievement_first_twenty, achievement_on_the_road, achievement_first_challenge_star };
+enum class Achievement {
+  achievement_first_twenty,
+  achievement_on_the_road,
+  achievement_first_challenge_star
+};
 
 // Everything the board controller asks of the rest of the game: sound, vibration, the rewarded
 // video, the event channels, the games service, the share sheet, the UI facade and the

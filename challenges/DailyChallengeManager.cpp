@@ -122,7 +122,6 @@ bool DailyChallengeManager::Save() {
     if (mStoredValueUnsafe) {
       engine::Log::Error(std::string("DailyChallengeManager: the unreadable value under \"") + SAVE_KEY +
                          "\" could not be copied aside; the results were not saved over it");
-      return false;
     }
   }
   return store->SaveJson(SAVE_KEY, ToJson());

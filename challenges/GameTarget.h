@@ -3,10 +3,12 @@
 
 namespace challenges {
 
+// Stored as its number (inside the player record too).
 enum class GameTargetType : int { NumberTarget = 0, TimeLimitedTarget = 1, SurvivalTarget = 2, UpMoreRowsOneTime = 3 };
 
 // One challenge: what to build, how often, and the pace settings. Plain record, saved inside the
-// player record by field name.
+// player record by field name. targetTime counts only for timed targets, upRowCount and
+// timeScale only for the paced kinds; speedScale is carried along and read by nothing.
 class GameTarget {
  public:
   GameTargetType targetType = GameTargetType::NumberTarget;
@@ -16,20 +18,16 @@ class GameTarget {
   int upRowCount = 1;
   float speedScale = 1.0f;
   float timeScale = 1.0f;
+  // 0 easy, 1 normal, 2 hard: the template list it comes from.
   int diffculty = 0;
+  // Its position in that list, 0-17.
   int index = 0;
+  // The day it was offered for, "20210315"; stamped by the selection screen.
   std::string dateKey;
 
-  std::string GetChallengeName() const {
-    switch (targetType) {
-      case GameTargetType::NumberTarget: return "NumberTarget";
-      case GameTargetType::TimeLimitedTarget: return "TimeLimitedTarget";
-      case GameTargetType::SurvivalTarget: return "SurvivalTarget";
-      case GameTargetType::UpMoreRowsOneTime: return "UpMoreRowsOneTime";
-    }
-    return "";
-  }
-  std::string ToString() const { return GetChallengeName() + " => XXX"; }
+  // The kind's name as spelled in the enumeration; "" for a value outside it.
+  std::string GetChallengeName() const;
+  std::string ToString() const;
 };
 
 }  // namespace challenges

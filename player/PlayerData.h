@@ -1,8 +1,7 @@
 #pragma once
 #include <array>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "challenges/GameTarget.h"
 #include "engine/Clock.h"

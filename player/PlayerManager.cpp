@@ -12,7 +12,9 @@ engine::SaveStore* PlayerManager::Store() const {
   return nullptr;
 }
 
-void PlayerManager::Init() { ReadData(); }
+void PlayerManager::Init() {
+  ReadData();
+}
 
 void PlayerManager::ReadData() {
   engine::SaveStore* store = Store();

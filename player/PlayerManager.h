@@ -1,7 +1,6 @@
 #pragma once
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "challenges/GameTarget.h"
 #include "player/PlayerData.h"

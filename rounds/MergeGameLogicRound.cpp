@@ -8,20 +8,20 @@
 #include "board/BlockBuilder.h"
 #include "board/MergeGameLogic.h"
 #include "board/RoundPanels.h"
+#include "challenges/DailyChallengeManager.h"
 #include "challenges/GameTarget.h"
 #include "engine/Drawables.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "frame/EventManager.h"
-#include "frame/NexmoorEvents.h"
-#include "player/PlayerData.h"
-#include "player/PlayerManager.h"
-#include "challenges/DailyChallengeManager.h"
 #include "frame/FactoryManager.h"
 #include "frame/GameManager.h"
+#include "frame/LogManager.h"
+#include "frame/NexmoorEvents.h"
 #include "frame/UIFacade.h"
 #include "frame/UIManger.h"
-#include "frame/LogManager.h"
+#include "player/PlayerData.h"
+#include "player/PlayerManager.h"
 #include "services/AdsManager.h"
 #include "services/Attribution2Service.h"
 #include "services/AudioManager.h"
@@ -84,7 +84,8 @@ class GameRoundServices : public RoundServices {
   }
   void ShowPanel(const std::string& name) override {
     frame::GameManager* root = frame::GameManager::Instance();
-    if (root && root->uiManager && root->uiManager->mUIFacade) root->uiManager->mUIFacade->ShowPanelInDict(name);
+    if (root && root->uiManager && root->uiManager->mUIFacade)
+      root->uiManager->mUIFacade->ShowPanelInDict(name);
   }
   void HandleChallengeWin(challenges::GameTarget& target) override {
     challenges::DailyChallengeManager::Instance()->HandleChallengeWin(target);
@@ -203,8 +204,12 @@ void MergeGameLogic::GameWaitingContinue() {
   GameResumed();
 }
 
-void MergeGameLogic::ShowPopupMask() { ShowObject(pnl_PopupMask, true); }
-void MergeGameLogic::HidePopupMask() { ShowObject(pnl_PopupMask, false); }
+void MergeGameLogic::ShowPopupMask() {
+  ShowObject(pnl_PopupMask, true);
+}
+void MergeGameLogic::HidePopupMask() {
+  ShowObject(pnl_PopupMask, false);
+}
 
 // ---------------------------------------------------------------- end of round and continue
 
@@ -217,11 +222,10 @@ void MergeGameLogic::ShowGameEndAnim() {
     if (playerManager) playerManager->SaveData();
     newBest = true;
   }
-  mEndAnimRunning = true;
-  engine::Engine::Current().scheduler.After(
+  mEndRoundTimer = engine::Engine::Current().scheduler.After(
       3.5f,
       [this, newBest] {
-        mEndAnimRunning = false;
+        mEndRoundTimer = 0;
         if (!playerData) return;
         if (playerData->isInChallenge)
           CheckChallengeFailed();
@@ -240,8 +244,12 @@ void MergeGameLogic::ShowGameRewardAdPanel() {
   Services().PlayBGMusic("countDown");
 }
 
-bool MergeGameLogic::IsRvAdReady() { return Services().IsRewardedAdReady(); }
-void MergeGameLogic::ShowRvAd() { Services().ShowRewardedAd(); }
+bool MergeGameLogic::IsRvAdReady() {
+  return Services().IsRewardedAdReady();
+}
+void MergeGameLogic::ShowRvAd() {
+  Services().ShowRewardedAd();
+}
 
 void MergeGameLogic::FinishWatchingRvAd() {
   MergeGameLogic* live = instance ? instance : this;
@@ -311,8 +319,8 @@ void MergeGameLogic::ShareScore() {
 void MergeGameLogic::ShowReach15PanelDelay() {
   engine::GameObject* go = obj_ForDelay.get();
   if (!go) {
-    engine::Engine::Current().scheduler.After(
-        0.8f, [this] { ShowReach15Panel(); }, gameObject());
+    mRoundTimers.push_back(engine::Engine::Current().scheduler.After(
+        0.8f, [this] { ShowReach15Panel(); }, gameObject()));
     return;
   }
   engine::Engine::Current().tweens.Move(go, Vec3(0, 0, 0), 0.8f).OnComplete([this] { ShowReach15Panel(); });
@@ -365,7 +373,9 @@ void MergeGameLogic::ShowCommonMessagePanel(const std::string& title, const std:
   ShowObject(pnl_CommonMsg, true);
 }
 
-void MergeGameLogic::HideCommonMessagePanel() { ShowObject(pnl_CommonMsg, false); }
+void MergeGameLogic::HideCommonMessagePanel() {
+  ShowObject(pnl_CommonMsg, false);
+}
 
 // ---------------------------------------------------------------- logs, sounds, vibration
 
@@ -414,8 +424,12 @@ void MergeGameLogic::CheckNeedShowDailyChallengeGuidePanel() {
   Services().ShowPanel("DailyChallengeGuidePanel");
 }
 
-void MergeGameLogic::PlayButtonAudioClip() { Services().PlayEffectMusic("buttonPress"); }
-void MergeGameLogic::PlayMergeAudioClip() { Services().PlayEffectMusic("merge"); }
+void MergeGameLogic::PlayButtonAudioClip() {
+  Services().PlayEffectMusic("buttonPress");
+}
+void MergeGameLogic::PlayMergeAudioClip() {
+  Services().PlayEffectMusic("merge");
+}
 
 void MergeGameLogic::PlayMergeVibrate() {
   if (Services().IsVibrateOpen()) Services().MergeVibrate();
@@ -444,7 +458,8 @@ void MergeGameLogic::PrepareGameTarget() {
       upRowCount = t.upRowCount;
       break;
     case GameTargetType::NumberTarget:
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -478,7 +493,8 @@ void MergeGameLogic::HandleChallengeWinData() {
 
 void MergeGameLogic::ShowChallengeFailed() {
   ShowObject(dailyChallengeFailPanel, true);
-  if (auto* p = PanelOf<IDailyChallengeFailPanel>(dailyChallengeFailPanel)) p->InitNumberImage(GetCurrentMaxNumber());
+  if (auto* p = PanelOf<IDailyChallengeFailPanel>(dailyChallengeFailPanel))
+    p->InitNumberImage(GetCurrentMaxNumber());
   isGamePaused = true;
   ShowPopupMask();
   AddChallengeFailLog();
@@ -488,10 +504,18 @@ void MergeGameLogic::AddChallengeWinLog() {
   if (!playerData) return;
   const char* name = nullptr;
   switch (playerData->curGameTarget.targetType) {
-    case GameTargetType::NumberTarget: name = "FinishNumberC"; break;
-    case GameTargetType::TimeLimitedTarget: name = "FinishTimeLimitedC"; break;
-    case GameTargetType::SurvivalTarget: name = "FinishSurvivalC"; break;
-    case GameTargetType::UpMoreRowsOneTime: name = "FinishUpTwoLinesC"; break;
+    case GameTargetType::NumberTarget:
+      name = "FinishNumberC";
+      break;
+    case GameTargetType::TimeLimitedTarget:
+      name = "FinishTimeLimitedC";
+      break;
+    case GameTargetType::SurvivalTarget:
+      name = "FinishSurvivalC";
+      break;
+    case GameTargetType::UpMoreRowsOneTime:
+      name = "FinishUpTwoLinesC";
+      break;
   }
   if (name) Services().LogCommonEvent(name, "", 0);
 }
@@ -500,10 +524,18 @@ void MergeGameLogic::AddChallengeFailLog() {
   if (!playerData) return;
   const char* name = nullptr;
   switch (playerData->curGameTarget.targetType) {
-    case GameTargetType::NumberTarget: name = "FailNumberC"; break;
-    case GameTargetType::TimeLimitedTarget: name = "FailTimeLimitedC"; break;
-    case GameTargetType::SurvivalTarget: name = "FailSurvivalC"; break;
-    case GameTargetType::UpMoreRowsOneTime: name = "FailUpTwoLinesC"; break;
+    case GameTargetType::NumberTarget:
+      name = "FailNumberC";
+      break;
+    case GameTargetType::TimeLimitedTarget:
+      name = "FailTimeLimitedC";
+      break;
+    case GameTargetType::SurvivalTarget:
+      name = "FailSurvivalC";
+      break;
+    case GameTargetType::UpMoreRowsOneTime:
+      name = "FailUpTwoLinesC";
+      break;
   }
   if (name) Services().LogCommonEvent(name, "", 0);
 }
@@ -523,16 +555,34 @@ struct GuideStep {
   int startCol, startRow;
   GuideMove moves[3];
   int moveCount;
-  int unlockCell;  // -1 none
-  int lockCell;    // -1 none
+  int unlockCell;    // -1 none
+  int lockCell;      // -1 none
   const char* text;  // nullptr = unchanged
   bool hidePanel;
 };
 
 const GuideStep kGuideSteps[] = {
-    {nullptr, 2, 0, 0, {{0, 1, 0.5f}, {2, 1, 1.0f}, {2, 0, 0.5f}}, 3, -1, -1, "Drag and merge the same number", false},
+    {nullptr,
+     2,
+     0,
+     0,
+     {{0, 1, 0.5f}, {2, 1, 1.0f}, {2, 0, 0.5f}},
+     3,
+     -1,
+     -1,
+     "Drag and merge the same number",
+     false},
     {"FinishNewUserStep1", 4, 5, 1, {{3, 1, 1.0f}, {3, 0, 0.5f}}, 2, 11, -1, "Move the number away", false},
-    {nullptr, 3, 5, 0, {{5, 1, 0.5f}, {2, 1, 1.3f}, {2, 0, 0.5f}}, 3, 5, 3, "Drag and merge the same number", false},
+    {nullptr,
+     3,
+     5,
+     0,
+     {{5, 1, 0.5f}, {2, 1, 1.3f}, {2, 0, 0.5f}},
+     3,
+     5,
+     3,
+     "Drag and merge the same number",
+     false},
     {"FinishNewUserStep3", 4, 2, 0, {{3, 0, 0.5f}}, 1, 2, -1, nullptr, false},
     {nullptr, 5, 1, 0, {{3, 0, 1.0f}}, 1, 1, -1, nullptr, true},
     {nullptr, 6, 3, 0, {{4, 0, 0.5f}}, 1, 3, -1, nullptr, false},
@@ -601,7 +651,9 @@ void MergeGameLogic::ShowGameGuidePanel(bool isFirstGuide) {
   }
 }
 
-void MergeGameLogic::HideGameGuidePanel() { ShowObject(pnl_GameGuide, false); }
+void MergeGameLogic::HideGameGuidePanel() {
+  ShowObject(pnl_GameGuide, false);
+}
 
 void MergeGameLogic::NewGameStartAfterGuide() {
   HideGameGuidePanel();

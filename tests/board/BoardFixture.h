@@ -288,7 +288,8 @@ class BoardTest : public ::testing::Test {
     Frames(1);
     for (int i = 1; i <= steps; ++i) {
       float t = static_cast<float>(i) / static_cast<float>(steps);
-      eng->PushPointer({engine::PointerEvent::Type::Move, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      eng->PushPointer(
+          {engine::PointerEvent::Type::Move, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
       Frames(1);
     }
     eng->PushPointer({engine::PointerEvent::Type::Up, to.x, to.y});

@@ -97,20 +97,39 @@ TEST_F(DragTest, WalkGoesAroundAnObstacleColumnFirstRefused) {
 struct PressCase {
   const char* name;
   std::vector<std::string> picture;
-  int cell;        // the block held
-  Vec3 pointer;    // where the finger goes
-  Vec3 expected;   // drawn position after the step
+  int cell;       // the block held
+  Vec3 pointer;   // where the finger goes
+  Vec3 expected;  // drawn position after the step
 };
 
 TEST_F(DragTest, PressIntoBlockingNeighbours) {
   const Vec3 c = Pos(7 + 6);  // cell 13: column 1, row 2
   const PressCase cases[] = {
-      {"left blocked", {" .  .  .", " 6  5  .", " .  .  ."}, 13, Vec3(c.x - 120, c.y, 0), Vec3(c.x - 20, c.y, 0)},
-      {"right blocked", {" .  .  .", " .  5  6", " .  .  ."}, 13, Vec3(c.x + 120, c.y, 0), Vec3(c.x + 20, c.y, 0)},
-      {"up blocked", {" .  6  .", " .  5  .", " .  .  ."}, 13, Vec3(c.x, c.y + 150, 0), Vec3(c.x, c.y + 20, 0)},
-      {"down blocked", {" .  .  .", " .  5  .", " .  6  ."}, 13, Vec3(c.x, c.y - 150, 0), Vec3(c.x, c.y - 20, 0)},
+      {"left blocked",
+       {" .  .  .", " 6  5  .", " .  .  ."},
+       13,
+       Vec3(c.x - 120, c.y, 0),
+       Vec3(c.x - 20, c.y, 0)},
+      {"right blocked",
+       {" .  .  .", " .  5  6", " .  .  ."},
+       13,
+       Vec3(c.x + 120, c.y, 0),
+       Vec3(c.x + 20, c.y, 0)},
+      {"up blocked",
+       {" .  6  .", " .  5  .", " .  .  ."},
+       13,
+       Vec3(c.x, c.y + 150, 0),
+       Vec3(c.x, c.y + 20, 0)},
+      {"down blocked",
+       {" .  .  .", " .  5  .", " .  6  ."},
+       13,
+       Vec3(c.x, c.y - 150, 0),
+       Vec3(c.x, c.y - 20, 0)},
       {"free neighbours do not hold it",
-       {" .  .  .", " .  5  .", " .  .  ."}, 13, Vec3(c.x + 60, c.y + 60, 0), Vec3(c.x + 60, c.y + 60, 0)},
+       {" .  .  .", " .  5  .", " .  .  ."},
+       13,
+       Vec3(c.x + 60, c.y + 60, 0),
+       Vec3(c.x + 60, c.y + 60, 0)},
   };
   for (const auto& pc : cases) {
     SCOPED_TRACE(pc.name);

@@ -11,8 +11,8 @@ struct IndexCase {
 
 TEST(CellIndex, PositionToCellAtEdgesAndBoundaries) {
   const IndexCase cases[] = {
-      {-480, -770, 0},   {480, 550, 47},    {-360.0f, -740, 1}, {-360.1f, -740, 0},
-      {-450, -650.0f, 6}, {-450, -650.1f, 0}, {450, -740, 5},    {0, 0, 3 + 4 * 6},
+      {-480, -770, 0},    {480, 550, 47},     {-360.0f, -740, 1}, {-360.1f, -740, 0},
+      {-450, -650.0f, 6}, {-450, -650.1f, 0}, {450, -740, 5},     {0, 0, 3 + 4 * 6},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MergeGameLogic::CalBlockIndex(Vec3(c.x, c.y, 0)), c.cell) << c.x << "," << c.y;
@@ -80,7 +80,8 @@ TEST_F(SnapshotTest, WritesNumbersLinksOnceAndTimers) {
     int want = i == 3 ? 7 : i == 4 ? 9 : i == 9 ? 4 : 0;
     EXPECT_EQ(pd().blockData[i], want) << "cell " << i;
   }
-  for (int i = 0; i < 96; ++i) EXPECT_EQ(pd().blockConnectData[i], (i == 6 || i == 7) ? 1 : 0) << "entry " << i;
+  for (int i = 0; i < 96; ++i)
+    EXPECT_EQ(pd().blockConnectData[i], (i == 6 || i == 7) ? 1 : 0) << "entry " << i;
   EXPECT_FLOAT_EQ(pd().curLevelTime, 4.5f);
   EXPECT_FLOAT_EQ(pd().newLevelTime, 12.2f);
   EXPECT_TRUE(pd().isInGaming);
@@ -137,10 +138,10 @@ TEST_F(SnapshotTest, DamagedFlagsAreToleratedAsWritten) {
   std::string err;
   ASSERT_TRUE(logic->BoardClear(&err));
   pd().ClearBlockData();
-  pd().blockData[5] = 3;             // column 5
-  pd().blockConnectData[10] = 1;     // right-edge flag of cell 5: ignored
-  pd().blockData[42] = 6;            // top row
-  pd().blockConnectData[85] = 1;     // upward flag of cell 42: ignored
+  pd().blockData[5] = 3;          // column 5
+  pd().blockConnectData[10] = 1;  // right-edge flag of cell 5: ignored
+  pd().blockData[42] = 6;         // top row
+  pd().blockConnectData[85] = 1;  // upward flag of cell 42: ignored
   pd().blockData[20] = 8;
   pd().blockConnectData[40] = 1;     // cell 20 -> 21, but 21 is empty: one-sided on 20
   pd().blockConnectData[2 * 7] = 2;  // only 1 counts as a link

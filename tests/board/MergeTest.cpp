@@ -82,7 +82,8 @@ TEST_F(MergeTest, MergeFlashAndBurstInTheColourOfTheNewNumber) {
   auto again = ActiveBursts();
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0], first);
-  EXPECT_EQ(again[0]->Find("ParticleCube")->GetComponent<board::ParticleSystem>()->sprite, "NormalNumber/Number5");
+  EXPECT_EQ(again[0]->Find("ParticleCube")->GetComponent<board::ParticleSystem>()->sprite,
+            "NormalNumber/Number5");
 }
 
 TEST_F(MergeTest, FourteensMakeFifteenAndTheReachPanelOnceAfterADelay) {
@@ -277,8 +278,8 @@ TEST_F(MergeTest, ClearingDropsTheUpperHalfWhenTheLargestNumberIsLow) {
 
 TEST_F(MergeTest, ClearingDecidesByTheRowOfTheFirstLargestNumber) {
   struct Case {
-    int cell;         // where the only 9 stands
-    bool lowerGoes;   // the lower half is cleared
+    int cell;        // where the only 9 stands
+    bool lowerGoes;  // the lower half is cleared
   };
   const Case cases[] = {{24, true}, {23, false}, {18, false}, {47, true}, {0, false}};
   OpenScreen();

@@ -18,9 +18,9 @@ class Harness : public BoardTest {
   void Begin() { SetUp(); }
   void End() { TearDown(); }
   using BoardTest::At;
-  using BoardTest::OpenScreen;
   using BoardTest::eng;
   using BoardTest::logic;
+  using BoardTest::OpenScreen;
   using BoardTest::pd;
 };
 
@@ -32,7 +32,9 @@ struct Action {
   int steps;  // drag moves / frames to run
 };
 
-uint64_t Value(int n) { return n >= 0 && n < 63 ? (uint64_t{1} << n) : 0; }
+uint64_t Value(int n) {
+  return n >= 0 && n < 63 ? (uint64_t{1} << n) : 0;
+}
 
 uint64_t BoardSum(const Harness& h) {
   uint64_t s = 0;
@@ -86,13 +88,15 @@ TEST(BoardProperty, ModelLinksAndSumsHoldThroughRandomPlay) {
   const bool ok = rc::check("board invariants", [] {
     const auto seed = *rc::gen::arbitrary<uint32_t>();
     const auto heights = *rc::gen::container<std::vector<int>>(6, rc::gen::inRange(0, 7));
-    const auto numbers = *rc::gen::container<std::vector<int>>(
-        48, rc::gen::element(1, 2, 3, 4, 5, 6, 9, 14, 18, 19));
-    const auto linkTries = *rc::gen::container<std::vector<int>>(*rc::gen::inRange(0, 30), rc::gen::inRange(0, 96));
+    const auto numbers =
+        *rc::gen::container<std::vector<int>>(48, rc::gen::element(1, 2, 3, 4, 5, 6, 9, 14, 18, 19));
+    const auto linkTries =
+        *rc::gen::container<std::vector<int>>(*rc::gen::inRange(0, 30), rc::gen::inRange(0, 96));
     const auto actions = *rc::gen::container<std::vector<Action>>(
-        *rc::gen::inRange(10, 60), rc::gen::construct<Action>(rc::gen::inRange(0, 4), rc::gen::inRange(0, 48),
-                                                              rc::gen::inRange(-600, 601), rc::gen::inRange(-900, 701),
-                                                              rc::gen::inRange(1, 40)));
+        *rc::gen::inRange(10, 60),
+        rc::gen::construct<Action>(rc::gen::inRange(0, 4), rc::gen::inRange(0, 48),
+                                   rc::gen::inRange(-600, 601), rc::gen::inRange(-900, 701),
+                                   rc::gen::inRange(1, 40)));
     Harness h;
     h.Begin();
     h.eng->random.Seed(seed);
@@ -167,7 +171,8 @@ TEST(BoardProperty, ModelLinksAndSumsHoldThroughRandomPlay) {
               {engine::PointerEvent::Type::Move, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
           frame();
         }
-        h.eng->PushPointer({engine::PointerEvent::Type::Up, static_cast<float>(to.x), static_cast<float>(to.y)});
+        h.eng->PushPointer(
+            {engine::PointerEvent::Type::Up, static_cast<float>(to.x), static_cast<float>(to.y)});
         frame();
       } else if (a.kind == 1) {
         for (int s = 0; s < a.steps && !over; ++s) frame();

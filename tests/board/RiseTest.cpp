@@ -212,7 +212,7 @@ TEST_F(RiseTest, LinkRulesRefuseEqualNumbersBigGroupsAndClosedSquares) {
   EXPECT_TRUE(At(1)->connectBlockIndexes == std::vector<int>{0});
   EXPECT_TRUE(At(7)->connectBlockIndexes.empty());
   EXPECT_FALSE(At(1)->upConnectSprite->activeSelf());
-  EXPECT_TRUE(logic->CreateConnectWithTwoBlocks(1, 7, 15));  // 3 allowed at 15
+  EXPECT_TRUE(logic->CreateConnectWithTwoBlocks(1, 7, 15));   // 3 allowed at 15
   EXPECT_FALSE(logic->CreateConnectWithTwoBlocks(7, 6, 15));  // 4 not at 15
   EXPECT_TRUE(logic->CreateConnectWithTwoBlocks(7, 6, 17));   // 4 allowed at 17
   EXPECT_FALSE(logic->CreateConnectWithTwoBlocks(6, 0, 17));  // would close the square
@@ -226,7 +226,7 @@ TEST_F(RiseTest, LinkRulesRefuseEqualNumbersBigGroupsAndClosedSquares) {
   EXPECT_TRUE(logic->CreateConnectWithTwoBlocks(0, 1, 5));
   EXPECT_TRUE(logic->CreateConnectWithTwoBlocks(1, 2, 5));
   EXPECT_FALSE(logic->CreateConnectWithTwoBlocks(2, 8, 5));  // cell 8 is empty
-  EXPECT_TRUE(logic->CreateConnectWithTwoBlocks(1, 7, 5));  // 4 once a top number was made
+  EXPECT_TRUE(logic->CreateConnectWithTwoBlocks(1, 7, 5));   // 4 once a top number was made
   EXPECT_FALSE(logic->CreateConnectWithTwoBlocks(0, 6, 5));  // a fifth member
 }
 

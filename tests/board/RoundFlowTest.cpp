@@ -77,7 +77,8 @@ TEST_F(RoundFlowTest, GameOverWithoutContinuesGreysOutThenShowsTheScorePanel) {
   Seconds(1.6f);
   for (Block* b : blocks) {
     EXPECT_TRUE(b->grayBlock->activeSelf());
-    EXPECT_EQ(b->grayBlock->GetComponent<engine::Image>()->sprite, "GrayNumber/GrayNumber" + std::to_string(b->blockNumber));
+    EXPECT_EQ(b->grayBlock->GetComponent<engine::Image>()->sprite,
+              "GrayNumber/GrayNumber" + std::to_string(b->blockNumber));
   }
   EXPECT_FALSE(logic->pnl_Score->activeSelf());
   Seconds(2.0f);
@@ -138,16 +139,16 @@ TEST_F(RoundFlowTest, RatePromptRules) {
     bool newBest, prompt;
   };
   const Case cases[] = {
-      {4, 0, 0, false, true},   {15, 1, 4, false, true},  {15, 0, 0, false, true},  {5, 0, 0, false, false},
-      {1, 0, 0, false, false},  {16, 1, 4, false, false}, {4, 1, 4, false, false},  {15, 2, 9, false, false},
-      {2, 0, 0, true, true},    {4, 0, 0, true, true},    {5, 0, 0, true, false},   {1, 0, 0, true, false},
-      {6, 1, 3, true, true},    {6, 1, 4, true, false},   {15, 1, 12, true, true},  {16, 1, 4, true, false},
-      {10, 2, 2, true, false},  {10, 0, 0, true, true},
+      {4, 0, 0, false, true},  {15, 1, 4, false, true},  {15, 0, 0, false, true}, {5, 0, 0, false, false},
+      {1, 0, 0, false, false}, {16, 1, 4, false, false}, {4, 1, 4, false, false}, {15, 2, 9, false, false},
+      {2, 0, 0, true, true},   {4, 0, 0, true, true},    {5, 0, 0, true, false},  {1, 0, 0, true, false},
+      {6, 1, 3, true, true},   {6, 1, 4, true, false},   {15, 1, 12, true, true}, {16, 1, 4, true, false},
+      {10, 2, 2, true, false}, {10, 0, 0, true, true},
   };
   OpenScreen();
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "round " << c.round << " shown " << c.shown << " last " << c.lastShown
-                                      << (c.newBest ? " new best" : ""));
+    SCOPED_TRACE(::testing::Message() << "round " << c.round << " shown " << c.shown << " last "
+                                      << c.lastShown << (c.newBest ? " new best" : ""));
     logic->pnl_RateUs->SetActive(false);
     pd().userRoundCount = c.round;
     pd().rateShowTimes = c.shown;
@@ -249,7 +250,7 @@ TEST_F(RoundFlowTest, StoredRoundResumesBehindTheWaitingPanel) {
   EXPECT_EQ(pd().curScore, 321);
   EXPECT_EQ(pd().curTwentyCount, 2);
   EXPECT_EQ(pd().curLeftRewardAdTimes, 1);
-  EXPECT_EQ(pd().userRoundCount, rounds);  // a resume is not a new round
+  EXPECT_EQ(pd().userRoundCount, rounds);          // a resume is not a new round
   EXPECT_NEAR(logic->curLevelTimer, 6.0f, 0.05f);  // as of the snapshot, 1 s in
   EXPECT_FLOAT_EQ(logic->newLevelTimer, 11.2f);
   const float t = logic->curLevelTimer;
@@ -316,6 +317,33 @@ TEST_F(RoundFlowTest, ReachTopNumberPanelOncePerClassicRound) {
   EXPECT_FALSE(logic->pnl_GameReach20->activeSelf());
   EXPECT_FALSE(logic->isGamePaused);
   EXPECT_EQ(pd().curTwentyCount, 2);
+}
+
+TEST_F(RoundFlowTest, ARetryLeavesNothingOfTheOldRoundUnderWay) {
+  Open({"19 19 14 14  .  ."});
+  At(0)->OnPointerDown({Pos(0).x, Pos(0).y});
+  At(0)->OnPointerDrag({Pos(1).x, Pos(1).y});  // a top-number flight starts
+  At(2)->OnPointerDown({Pos(2).x, Pos(2).y});
+  At(2)->OnPointerDrag({Pos(3).x, Pos(3).y});  // and the reach-15 delay
+  Frames(6);
+  pd().isInGaming = false;
+  logic->StartGame();
+  Seconds(2);
+  EXPECT_EQ(pd().curTwentyCount, 0);
+  EXPECT_FALSE(logic->pnl_GameReach20->activeSelf());
+  EXPECT_FALSE(logic->pnl_GameReach15->activeSelf());
+  EXPECT_FALSE(logic->sprite_Merge20Anim->activeSelf());
+  EXPECT_FALSE(logic->isGamePaused);
+  // A retry during the grey-out: the old round's score panel never comes.
+  pd().curLeftRewardAdTimes = 0;
+  OverflowNow();
+  Seconds(1);
+  pd().isInGaming = false;
+  logic->isGamePaused = false;
+  logic->StartGame();
+  Seconds(3);
+  EXPECT_FALSE(logic->pnl_Score->activeSelf());
+  EXPECT_FALSE(logic->pnl_NewScore->activeSelf());
 }
 
 TEST_F(RoundFlowTest, MessageBoxFollowsTheEventBus) {
@@ -453,7 +481,8 @@ TEST_F(ChallengeRoundTest, ResumedTimeLimitedChallengeKeepsItsTime) {
 }
 
 TEST_F(ChallengeRoundTest, PaceOfSurvivalAndTwoRowTargets) {
-  for (auto type : {challenges::GameTargetType::SurvivalTarget, challenges::GameTargetType::UpMoreRowsOneTime}) {
+  for (auto type :
+       {challenges::GameTargetType::SurvivalTarget, challenges::GameTargetType::UpMoreRowsOneTime}) {
     Target(type, 21, 2);
     pd().curGameTarget.timeScale = 1.4f;
     pd().curGameTarget.upRowCount = 2;

@@ -52,6 +52,8 @@ const std::vector<DayRow>& Reference() {
       r.line = n;
       f >> r.key >> r.seed >> r.text >> r.start[0] >> r.chosen[0] >> r.start[1] >> r.chosen[1] >> r.start[2] >>
           r.chosen[2];
+      // The file holds printf's own text; the game writes the exponent letter in capitals.
+      std::replace(r.text.begin(), r.text.end(), 'e', 'E');
       if (!f) r.key = "unreadable line " + std::to_string(n);
       out.push_back(r);
     }

@@ -1,6 +1,7 @@
 // The won daily challenges: recording wins, the questions the calendar asks, the stored form
 // under "dc.save", reading it back after a restart, and stored values that cannot be read.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -73,6 +74,8 @@ class ResultsStoreTest : public ::testing::Test {
     auto raw = store->Load(kKey);
     return raw ? json::parse(*raw) : json();
   }
+  // The stored bytes under a key, or "<missing>".
+  std::string At(const std::string& key) { return store->Load(key).value_or("<missing>"); }
   int Warnings() {
     int n = 0;
     for (auto& e : engine::Log::Captured())
@@ -153,7 +156,7 @@ TEST_F(ResultsStoreTest, UpdateWithFalseChangesAndWritesNothing) {
   day->UpdateChallenge(12, false);
   day->UpdateChallenge(8, false);
   EXPECT_EQ(day->ChallengeSts, (std::vector<ChallengeSt>{{8, true}}));
-  EXPECT_EQ(*store->Load(kKey), "\"sentinel\"");
+  EXPECT_EQ(At(kKey), "\"sentinel\"");
 }
 
 TEST_F(ResultsStoreTest, ResultsSurviveARestart) {
@@ -281,11 +284,11 @@ TEST_F(ResultsStoreTest, UnreadableStoredValuesAreKeptAside) {
     EXPECT_TRUE(dc->Data().empty());
     EXPECT_GE(Warnings(), 1);
     ASSERT_TRUE(store->Exists("dc.save.unreadable"));
-    EXPECT_EQ(*store->Load("dc.save.unreadable"), value);
-    EXPECT_EQ(*store->Load(kKey), value);  // untouched until the next win
+    EXPECT_EQ(At("dc.save.unreadable"), value);
+    EXPECT_EQ(At(kKey), value);  // untouched until the next win
     Win("20210315", 8);
     EXPECT_EQ(Stored(), dc->ToJson());
-    EXPECT_EQ(*store->Load("dc.save.unreadable"), value);
+    EXPECT_EQ(At("dc.save.unreadable"), value);
   }
 }
 
@@ -296,9 +299,42 @@ TEST_F(ResultsStoreTest, EachUnreadableValueGetsItsOwnBackup) {
   ASSERT_TRUE(store->Save(kKey, "second bad"));
   Restart();
   Restart();  // the same bad value read twice is kept once
-  EXPECT_EQ(*store->Load("dc.save.unreadable"), "first bad");
-  EXPECT_EQ(*store->Load("dc.save.unreadable.2"), "second bad");
+  EXPECT_EQ(At("dc.save.unreadable"), "first bad");
+  EXPECT_EQ(At("dc.save.unreadable.2"), "second bad");
   EXPECT_FALSE(store->Exists("dc.save.unreadable.3"));
+  // A value that is JSON but no table of days is kept beside the earlier copies.
+  ASSERT_TRUE(store->Save(kKey, "[1, 2]"));
+  Restart();
+  EXPECT_EQ(At("dc.save.unreadable.3"), "[1, 2]");
+  EXPECT_EQ(At("dc.save.unreadable"), "first bad");
+}
+
+// While another program holds the file's write lock no copy can be made at start-up; the first
+// save after the lock is gone copies the old value aside before it writes.
+TEST_F(ResultsStoreTest, ValueThatCouldNotBeCopiedIsCopiedBeforeItIsOverwritten) {
+  ASSERT_TRUE(store->Save(kKey, "{broken"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Restart();
+  EXPECT_TRUE(dc->Data().empty());
+  EXPECT_FALSE(store->Exists("dc.save.unreadable"));
+  Win("20210315", 8);  // still locked: nothing is written
+  EXPECT_EQ(At(kKey), "{broken");
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  Win("20210316", 2);
+  EXPECT_EQ(At("dc.save.unreadable"), "{broken");
+  EXPECT_EQ(Stored(), dc->ToJson());
+  EXPECT_EQ(dc->Data().size(), 2u);
+}
+
+TEST_F(ResultsStoreTest, ReadingAnUnreadableValueDropsWhatWasInMemory) {
+  Win("20210315", 8);
+  ASSERT_TRUE(store->Save(kKey, R"({"20210315": []})"));
+  dc->Load();
+  EXPECT_TRUE(dc->Data().empty());
+  EXPECT_FALSE(dc->IsCompleted(Date(2021, 3, 15)));
 }
 
 TEST_F(ResultsStoreTest, DumpShowsTheValueExactlyAsStored) {

@@ -91,6 +91,11 @@ class ScrollViewTest : public ::testing::Test {
     eng->PushPointer({engine::PointerEvent::Type::Up, dx, 0});
     eng->Tick(kDt);
   }
+  // A new world; the old engine must go first, while it is still the current one.
+  void Fresh() {
+    eng.reset();
+    eng = std::make_unique<engine::Engine>();
+  }
   float Pos() const { return view->HorizontalNormalizedPosition(); }
   std::string Text() const { return counter->text; }
 };
@@ -189,7 +194,7 @@ TEST_F(ScrollViewTest, SwipesForward) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.doubled);
-    eng = std::make_unique<engine::Engine>();
+    Fresh();
     Make(5);
     Swipe(-c.doubled / 2);
     EXPECT_EQ(view->currentIndex, c.page);
@@ -217,7 +222,7 @@ TEST_F(ScrollViewTest, SwipesBackFromTheLastPage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.doubled);
-    eng = std::make_unique<engine::Engine>();
+    Fresh();
     Make(5);
     for (int i = 0; i < 4; ++i) view->toNextPage();
     Run(0.6f);

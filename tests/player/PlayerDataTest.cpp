@@ -64,9 +64,9 @@ TEST_F(PlayerStoreTest, FreshRecordDefaults) {
   EXPECT_FLOAT_EQ(d.newLevelTime, 30);
   EXPECT_TRUE(d.isNewUser);
   for (bool flag : {d.isFirstMerge15, d.isFirstMerge20, d.isFirstNewUserTeach, d.isFirstNewUserStep1,
-                    d.isFirstNewUserStep3, d.isFirstAllNewUserStep, d.isFirstMerge15ForLog, d.isFirstMerge20ForLog,
-                    d.isFirstShowChallengeGuide, d.isFirstShowCalendar, d.isFirstShowGameTarget, d.isEffectOn,
-                    d.isVibrationOn})
+                    d.isFirstNewUserStep3, d.isFirstAllNewUserStep, d.isFirstMerge15ForLog,
+                    d.isFirstMerge20ForLog, d.isFirstShowChallengeGuide, d.isFirstShowCalendar,
+                    d.isFirstShowGameTarget, d.isEffectOn, d.isVibrationOn})
     EXPECT_TRUE(flag);
   for (int v : d.blockData) EXPECT_EQ(v, 0);
   for (int v : d.blockConnectData) EXPECT_EQ(v, 0);
@@ -82,20 +82,48 @@ TEST_F(PlayerStoreTest, StoredFieldNamesInDeclaredOrder) {
   auto j = d.ToJson();
   std::vector<std::string> keys;
   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-  const std::vector<std::string> want = {
-      "isInGaming", "isInChallenge", "gameStartNumber", "curTwentyCount", "curScore", "maxScore",
-      "curLevelTime", "newLevelTime", "curLeftRewardAdTimes", "blockData", "blockConnectData", "isFirstMerge15",
-      "isFirstMerge20", "curGameTarget", "challengeLeftTime", "isNewUser", "isEffectOn", "isVibrationOn",
-      "curDiamond", "userRoundCount", "time1DLogin", "has1DLogin", "has7DLogin", "isFirstNewUserTeach",
-      "isFirstNewUserStep1", "isFirstNewUserStep3", "isFirstAllNewUserStep", "isFirstMerge15ForLog",
-      "isFirstMerge20ForLog", "isFirstShowChallengeGuide", "isFirstShowCalendar", "isFirstShowGameTarget",
-      "rateLastShowRoundCount", "rateShowTimes", "dailyChallengeShowTimes"};
+  const std::vector<std::string> want = {"isInGaming",
+                                         "isInChallenge",
+                                         "gameStartNumber",
+                                         "curTwentyCount",
+                                         "curScore",
+                                         "maxScore",
+                                         "curLevelTime",
+                                         "newLevelTime",
+                                         "curLeftRewardAdTimes",
+                                         "blockData",
+                                         "blockConnectData",
+                                         "isFirstMerge15",
+                                         "isFirstMerge20",
+                                         "curGameTarget",
+                                         "challengeLeftTime",
+                                         "isNewUser",
+                                         "isEffectOn",
+                                         "isVibrationOn",
+                                         "curDiamond",
+                                         "userRoundCount",
+                                         "time1DLogin",
+                                         "has1DLogin",
+                                         "has7DLogin",
+                                         "isFirstNewUserTeach",
+                                         "isFirstNewUserStep1",
+                                         "isFirstNewUserStep3",
+                                         "isFirstAllNewUserStep",
+                                         "isFirstMerge15ForLog",
+                                         "isFirstMerge20ForLog",
+                                         "isFirstShowChallengeGuide",
+                                         "isFirstShowCalendar",
+                                         "isFirstShowGameTarget",
+                                         "rateLastShowRoundCount",
+                                         "rateShowTimes",
+                                         "dailyChallengeShowTimes"};
   EXPECT_EQ(keys, want);
   std::vector<std::string> targetKeys;
-  for (auto it = j["curGameTarget"].begin(); it != j["curGameTarget"].end(); ++it) targetKeys.push_back(it.key());
-  EXPECT_EQ(targetKeys, (std::vector<std::string>{"targetType", "targetNumber", "targetCount", "targetTime",
-                                                  "upRowCount", "speedScale", "timeScale", "diffculty", "index",
-                                                  "dateKey"}));
+  for (auto it = j["curGameTarget"].begin(); it != j["curGameTarget"].end(); ++it)
+    targetKeys.push_back(it.key());
+  EXPECT_EQ(targetKeys,
+            (std::vector<std::string>{"targetType", "targetNumber", "targetCount", "targetTime", "upRowCount",
+                                      "speedScale", "timeScale", "diffculty", "index", "dateKey"}));
   EXPECT_EQ(j["blockData"].size(), 48u);
   EXPECT_EQ(j["blockConnectData"].size(), 96u);
   EXPECT_EQ(j["time1DLogin"], "2025-11-03T08:30:15");
@@ -129,11 +157,11 @@ TEST_F(PlayerStoreTest, LoadingFillsTheExistingRecord) {
   PlayerData* before = m.GetPlayerData();
   m.ReadData();
   PlayerData& d = *m.GetPlayerData();
-  EXPECT_EQ(&d, before);                  // the same object, filled in place
-  EXPECT_EQ(d.maxScore, 77);              // present
+  EXPECT_EQ(&d, before);      // the same object, filled in place
+  EXPECT_EQ(d.maxScore, 77);  // present
   EXPECT_FALSE(d.isNewUser);
-  EXPECT_EQ(d.curLeftRewardAdTimes, 3);   // absent: default
-  EXPECT_EQ(d.gameStartNumber, 5);        // wrong type: default
+  EXPECT_EQ(d.curLeftRewardAdTimes, 3);  // absent: default
+  EXPECT_EQ(d.gameStartNumber, 5);       // wrong type: default
   EXPECT_FLOAT_EQ(d.curLevelTime, 0);
   for (int v : d.blockData) EXPECT_EQ(v, 0);  // wrong length: default
   EXPECT_EQ(d.curGameTarget.targetNumber, 23);
