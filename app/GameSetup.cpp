@@ -1,6 +1,7 @@
 #include "app/GameHooks.h"
 #include "board/BoardRegistry.h"
 #include "board/MergeGameLogic.h"
+#include "challenges/DailyChallengeManager.h"
 #include "frame/FrameRegistry.h"
 #include "frame/GameManager.h"
 #include "frame/SceneInfo.h"
@@ -37,6 +38,7 @@ void SetUpGame(GameHooks& hooks) {
   hooks.dumpEvents = [] { return services::EventRecorder::DumpJson(); };
   hooks.dumpAudio = [] { return services::DumpAudio(); };
   hooks.dumpNative = [] { return services::DumpNative(); };
+  hooks.dumpChallenges = [] { return challenges::DailyChallengeManager::Instance()->DumpChallenges(); };
 
   hooks.dumpPlayer = []() -> nlohmann::json {
     auto* gm = frame::GameManager::Instance();

@@ -25,7 +25,8 @@ std::string BackupKey(int n) {
   return key;
 }
 
-bool ReadResults(const nlohmann::json& value, std::map<std::string, DailyChallengeStruct>& out, std::string* why) {
+bool ReadResults(const nlohmann::json& value, std::map<std::string, DailyChallengeStruct>& out,
+                 std::string* why) {
   if (!value.is_object()) {
     *why = "it is not a table of days";
     return false;
@@ -122,6 +123,7 @@ bool DailyChallengeManager::Save() {
     if (mStoredValueUnsafe) {
       engine::Log::Error(std::string("DailyChallengeManager: the unreadable value under \"") + SAVE_KEY +
                          "\" could not be copied aside; the results were not saved over it");
+      return false;
     }
   }
   return store->SaveJson(SAVE_KEY, ToJson());
@@ -148,7 +150,8 @@ DailyChallengeStruct* DailyChallengeManager::GetDailyChallengeStruct(const std::
   return it == mDCData.end() ? nullptr : &it->second;
 }
 
-DailyChallengeStruct* DailyChallengeManager::AddDailyChallenge(const Date& date, DailyChallengeStruct dcData) {
+DailyChallengeStruct* DailyChallengeManager::AddDailyChallenge(const Date& date,
+                                                               DailyChallengeStruct dcData) {
   return AddDailyChallenge(GetDataKey(date), std::move(dcData));
 }
 

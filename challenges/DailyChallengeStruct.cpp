@@ -14,7 +14,9 @@ namespace {
 constexpr size_t kPerDay = 3;
 }  // namespace
 
-DailyChallengeStruct::DailyChallengeStruct() { ChallengeSts.reserve(kPerDay); }
+DailyChallengeStruct::DailyChallengeStruct() {
+  ChallengeSts.reserve(kPerDay);
+}
 
 DailyChallengeStruct::DailyChallengeStruct(std::string dateKey) : DateKey(std::move(dateKey)) {
   ChallengeSts.reserve(kPerDay);
@@ -54,7 +56,8 @@ nlohmann::json DailyChallengeStruct::ToJson() const {
   return {{"DateKey", DateKey}, {"ChallengeSts", std::move(list)}};
 }
 
-bool DailyChallengeStruct::FromJson(const nlohmann::json& value, DailyChallengeStruct& out, std::string* why) {
+bool DailyChallengeStruct::FromJson(const nlohmann::json& value, DailyChallengeStruct& out,
+                                    std::string* why) {
   auto fail = [why](const std::string& w) {
     if (why) *why = w;
     return false;
@@ -69,13 +72,15 @@ bool DailyChallengeStruct::FromJson(const nlohmann::json& value, DailyChallengeS
     if (!e.is_object()) return fail("an entry of \"ChallengeSts\" is not an object");
     auto index = e.find("Index");
     auto done = e.find("IsCompleted");
-    if (index == e.end() || !index->is_number_integer()) return fail("an entry's \"Index\" is not a whole number");
+    if (index == e.end() || !index->is_number_integer())
+      return fail("an entry's \"Index\" is not a whole number");
     bool big = index->is_number_unsigned() &&
                index->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
     int64_t i = big ? 0 : index->get<int64_t>();
     if (big || i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max())
       return fail("an entry's \"Index\" is out of range");
-    if (done == e.end() || !done->is_boolean()) return fail("an entry's \"IsCompleted\" is not true or false");
+    if (done == e.end() || !done->is_boolean())
+      return fail("an entry's \"IsCompleted\" is not true or false");
     read.ChallengeSts.emplace_back(static_cast<int32_t>(i), done->get<bool>());
   }
   out = std::move(read);

@@ -4,14 +4,20 @@ namespace challenges {
 
 std::string GameTarget::GetChallengeName() const {
   switch (targetType) {
-    case GameTargetType::NumberTarget: return "NumberTarget";
-    case GameTargetType::TimeLimitedTarget: return "TimeLimitedTarget";
-    case GameTargetType::SurvivalTarget: return "SurvivalTarget";
-    case GameTargetType::UpMoreRowsOneTime: return "UpMoreRowsOneTime";
+    case GameTargetType::NumberTarget:
+      return "NumberTarget";
+    case GameTargetType::TimeLimitedTarget:
+      return "TimeLimitedTarget";
+    case GameTargetType::SurvivalTarget:
+      return "SurvivalTarget";
+    case GameTargetType::UpMoreRowsOneTime:
+      return "UpMoreRowsOneTime";
   }
   return "";
 }
 
-std::string GameTarget::ToString() const { return GetChallengeName() + " => XXX"; }
+std::string GameTarget::ToString() const {
+  return GetChallengeName() + " => XXX";
+}
 
 }  // namespace challenges

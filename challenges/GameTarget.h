@@ -4,7 +4,12 @@
 namespace challenges {
 
 // Stored as its number (inside the player record too).
-enum class GameTargetType : int { NumberTarget = 0, TimeLimitedTarget = 1, SurvivalTarget = 2, UpMoreRowsOneTime = 3 };
+enum class GameTargetType : int {
+  NumberTarget = 0,
+  TimeLimitedTarget = 1,
+  SurvivalTarget = 2,
+  UpMoreRowsOneTime = 3
+};
 
 // One challenge: what to build, how often, and the pace settings. Plain record, saved inside the
 // player record by field name. targetTime counts only for timed targets, upRowCount and

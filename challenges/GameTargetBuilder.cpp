@@ -10,7 +10,8 @@ GameTarget GameTargetBuilder::CreateNumberTarget(int targetNumber, int targetCou
   return t;
 }
 
-GameTarget GameTargetBuilder::CreateTimeLimitedTarget(int targetNumber, int targetCount, float targetTime) const {
+GameTarget GameTargetBuilder::CreateTimeLimitedTarget(int targetNumber, int targetCount,
+                                                      float targetTime) const {
   GameTarget t;
   t.targetType = GameTargetType::TimeLimitedTarget;
   t.targetNumber = targetNumber;

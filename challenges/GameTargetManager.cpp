@@ -36,10 +36,14 @@ void GameTargetManager::EnsureBuilt() {
 GameTarget* GameTargetManager::GetTargetByIndex(int diffculty, int index) const {
   if (!targetSeed) return nullptr;
   switch (diffculty) {
-    case 0: return targetSeed->GetEasy(index);
-    case 1: return targetSeed->GetNormal(index);
-    case 2: return targetSeed->GetHard(index);
-    default: return nullptr;
+    case 0:
+      return targetSeed->GetEasy(index);
+    case 1:
+      return targetSeed->GetNormal(index);
+    case 2:
+      return targetSeed->GetHard(index);
+    default:
+      return nullptr;
   }
 }
 
@@ -57,7 +61,8 @@ int GameTargetManager::GetRandomSeed(const std::string& random, int diffculty) c
   return value % count;
 }
 
-int GameTargetManager::FindPosition(int diffculty, int start, const std::vector<GameTargetType>& avoidTargetTypes,
+int GameTargetManager::FindPosition(int diffculty, int start,
+                                    const std::vector<GameTargetType>& avoidTargetTypes,
                                     std::vector<int>* tried) const {
   int count = targetSeed ? targetSeed->GetSeedCount(diffculty) : 0;
   if (count <= 0) return -1;

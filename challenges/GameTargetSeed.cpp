@@ -15,19 +15,22 @@ struct Row {
 };
 
 const Row kEasy[18] = {
-    {20, 4, 0, 0},   {20, 3, 0, 0},   {21, 2, 0, 0},   {22, 2, 0, 0},   {22, 1, 0, 0},   {23, 1, 0, 0},
-    {19, 1, 120, 0}, {20, 1, 120, 0}, {20, 1, 120, 0}, {21, 1, 180, 0}, {20, 1, 1.0f, 1}, {20, 1, 1.0f, 1},
-    {20, 2, 1.0f, 1}, {21, 1, 1.0f, 1}, {20, 1, 1.7f, 2}, {20, 2, 1.7f, 2}, {20, 2, 1.6f, 2}, {21, 1, 1.6f, 2},
+    {20, 4, 0, 0},    {20, 3, 0, 0},    {21, 2, 0, 0},    {22, 2, 0, 0},    {22, 1, 0, 0},
+    {23, 1, 0, 0},    {19, 1, 120, 0},  {20, 1, 120, 0},  {20, 1, 120, 0},  {21, 1, 180, 0},
+    {20, 1, 1.0f, 1}, {20, 1, 1.0f, 1}, {20, 2, 1.0f, 1}, {21, 1, 1.0f, 1}, {20, 1, 1.7f, 2},
+    {20, 2, 1.7f, 2}, {20, 2, 1.6f, 2}, {21, 1, 1.6f, 2},
 };
 const Row kNormal[18] = {
-    {21, 4, 0, 0},   {21, 3, 0, 0},   {22, 2, 0, 0},   {23, 2, 0, 0},   {23, 1, 0, 0},   {24, 1, 0, 0},
-    {20, 1, 180, 0}, {21, 1, 180, 0}, {21, 1, 180, 0}, {22, 1, 240, 0}, {21, 1, 1.0f, 1}, {21, 1, 1.0f, 1},
-    {21, 2, 1.0f, 1}, {22, 1, 1.0f, 1}, {21, 1, 1.6f, 2}, {21, 2, 1.6f, 2}, {21, 2, 1.5f, 2}, {22, 1, 1.5f, 2},
+    {21, 4, 0, 0},    {21, 3, 0, 0},    {22, 2, 0, 0},    {23, 2, 0, 0},    {23, 1, 0, 0},
+    {24, 1, 0, 0},    {20, 1, 180, 0},  {21, 1, 180, 0},  {21, 1, 180, 0},  {22, 1, 240, 0},
+    {21, 1, 1.0f, 1}, {21, 1, 1.0f, 1}, {21, 2, 1.0f, 1}, {22, 1, 1.0f, 1}, {21, 1, 1.6f, 2},
+    {21, 2, 1.6f, 2}, {21, 2, 1.5f, 2}, {22, 1, 1.5f, 2},
 };
 const Row kHard[18] = {
-    {22, 4, 0, 0},   {22, 3, 0, 0},   {23, 2, 0, 0},   {24, 2, 0, 0},   {24, 1, 0, 0},   {25, 1, 0, 0},
-    {21, 1, 240, 0}, {22, 1, 240, 0}, {22, 1, 240, 0}, {23, 1, 300, 0}, {21, 1, 1.7f, 2}, {21, 1, 1.7f, 2},
-    {21, 2, 1.6f, 2}, {22, 2, 1.6f, 2}, {22, 1, 1.6f, 2}, {22, 2, 1.6f, 2}, {22, 2, 1.5f, 2}, {23, 1, 1.5f, 2},
+    {22, 4, 0, 0},    {22, 3, 0, 0},    {23, 2, 0, 0},    {24, 2, 0, 0},    {24, 1, 0, 0},
+    {25, 1, 0, 0},    {21, 1, 240, 0},  {22, 1, 240, 0},  {22, 1, 240, 0},  {23, 1, 300, 0},
+    {21, 1, 1.7f, 2}, {21, 1, 1.7f, 2}, {21, 2, 1.6f, 2}, {22, 2, 1.6f, 2}, {22, 1, 1.6f, 2},
+    {22, 2, 1.6f, 2}, {22, 2, 1.5f, 2}, {23, 1, 1.5f, 2},
 };
 
 void Fill(GameTargetSeed::SeedList& list, const Row (&rows)[18], const GameTargetBuilder& b) {
@@ -48,7 +51,8 @@ void Fill(GameTargetSeed::SeedList& list, const Row (&rows)[18], const GameTarge
 
 }  // namespace
 
-GameTargetSeed::GameTargetSeed(std::shared_ptr<GameTargetBuilder> builder) : targetBuilder(std::move(builder)) {
+GameTargetSeed::GameTargetSeed(std::shared_ptr<GameTargetBuilder> builder)
+    : targetBuilder(std::move(builder)) {
   if (!targetBuilder) targetBuilder = std::make_shared<GameTargetBuilder>();
   CreateSeedList();
 }
@@ -79,16 +83,26 @@ void GameTargetSeed::CreateHardSeedList() {
 
 int GameTargetSeed::GetSeedCount(int diffculty) const {
   switch (diffculty) {
-    case 0: return static_cast<int>(easySeedList.size());
-    case 1: return static_cast<int>(normalSeedList.size());
-    case 2: return static_cast<int>(hardSeedList.size());
-    default: return 0;
+    case 0:
+      return static_cast<int>(easySeedList.size());
+    case 1:
+      return static_cast<int>(normalSeedList.size());
+    case 2:
+      return static_cast<int>(hardSeedList.size());
+    default:
+      return 0;
   }
 }
 
-GameTarget* GameTargetSeed::GetEasy(int index) const { return At(easySeedList, index); }
-GameTarget* GameTargetSeed::GetNormal(int index) const { return At(normalSeedList, index); }
-GameTarget* GameTargetSeed::GetHard(int index) const { return At(hardSeedList, index); }
+GameTarget* GameTargetSeed::GetEasy(int index) const {
+  return At(easySeedList, index);
+}
+GameTarget* GameTargetSeed::GetNormal(int index) const {
+  return At(normalSeedList, index);
+}
+GameTarget* GameTargetSeed::GetHard(int index) const {
+  return At(hardSeedList, index);
+}
 
 void GameTargetSeed::Retire(SeedList& list) {
   for (auto& t : list) mRetired.push_back(std::move(t));

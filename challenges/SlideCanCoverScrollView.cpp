@@ -24,7 +24,8 @@ constexpr float kSettleTime = 0.1f;
 void ReadInt(const nlohmann::json& f, const char* key, int& out) {
   auto it = f.find(key);
   if (it == f.end()) return;
-  if (!it->is_number_integer()) throw std::runtime_error(std::string("\"") + key + "\" must be a whole number");
+  if (!it->is_number_integer())
+    throw std::runtime_error(std::string("\"") + key + "\" must be a whole number");
   out = it->get<int>();
 }
 
@@ -173,7 +174,9 @@ float SlideCanCoverScrollView::TravelLength() const {
   return std::max(0.0f, content->size.x - gameObject()->size.x);
 }
 
-void SlideCanCoverScrollView::OnPointerDown(engine::Vec2 world) { OnBeginDrag(world.x); }
+void SlideCanCoverScrollView::OnPointerDown(engine::Vec2 world) {
+  OnBeginDrag(world.x);
+}
 
 void SlideCanCoverScrollView::OnPointerDrag(engine::Vec2 world) {
   if (!mDragging) return;
@@ -188,7 +191,8 @@ void SlideCanCoverScrollView::OnPointerUp(engine::Vec2 world) {
 }
 
 void SlideCanCoverScrollView::WritePageText() {
-  if (engine::Text* t = pageText.get()) t->SetText(std::to_string(currentIndex) + "/" + std::to_string(totalItemNum));
+  if (engine::Text* t = pageText.get())
+    t->SetText(std::to_string(currentIndex) + "/" + std::to_string(totalItemNum));
 }
 
 engine::TweenHandle SlideCanCoverScrollView::ScrollTo(float target, float duration, engine::Ease ease) {

@@ -17,13 +17,16 @@ Engine* gCurrent = nullptr;
 Engine::Engine() { gCurrent = this; }
 
 Engine::~Engine() {
-  // Tear the world down while this engine is still current, so callbacks may reach it.
+  // Tear the world down while this engine is current, so callbacks (and detaching from the
+  // root list) reach this world even when another engine was made since.
+  Engine* previous = gCurrent;
+  gCurrent = this;
   mCapture.reset();
   while (!mRoots.empty()) {
     GameObject* last = mRoots.back().get();
     DestroyNow(last);
   }
-  if (gCurrent == this) gCurrent = nullptr;
+  gCurrent = previous == this ? nullptr : previous;
 }
 
 Engine& Engine::Current() { return *gCurrent; }

@@ -13,11 +13,11 @@
 
 namespace gameplay {
 
-// Centres of the popup buttons of the game screen, in world units. A touch there is harmless
-// when the popup is closed (it lands on the board or on nothing), so blind touches move play
-// along whatever is open: the continue offer, the score panels, the pause panel, the rate prompt,
-// the celebrations and the waiting panel. Home is left out on purpose: the start screen's
-// calendar would swallow the random touches that follow.
+// Points on the popup buttons of the game screen, in world units. A touch there is harmless when
+// the popup is closed (it lands on the board or on nothing), so blind touches move play along
+// whatever is open: the continue offer, the score panels, the pause panel, the rate prompt, the
+// celebrations and the waiting panel. The points sit off the centre so that most of them miss the
+// pause panel's home button, which lies under several of them.
 struct Spot {
   const char* what;
   float x, y;
@@ -25,10 +25,10 @@ struct Spot {
 };
 inline const std::vector<Spot>& Spots() {
   static const std::vector<Spot> spots = {
-      {"continue", 0, -280, 2},     {"give up", 0, -448, 3},   {"score retry", 0, -225, 3},
-      {"pause", -452, 800, 1},      {"resume", 0, 80, 2},      {"pause retry", 0, -95, 1},
-      {"pause close", 385, 470, 1}, {"rate close", 385, 270, 2}, {"celebration", 0, -300, 1},
-      {"waiting", 0, -190, 1},
+      {"continue", 250, -355, 2},   {"give up", 0, -448, 3},     {"score retry", 250, -160, 3},
+      {"pause", -452, 800, 1},      {"resume", 0, 80, 2},        {"pause retry", 0, -95, 1},
+      {"pause close", 385, 470, 1}, {"rate close", 385, 270, 2}, {"celebration", 250, -370, 1},
+      {"waiting", 250, -130, 1},    {"start", 0, -420, 1},
   };
   return spots;
 }

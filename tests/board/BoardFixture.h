@@ -112,6 +112,16 @@ class FakeFailPanel : public engine::Component, public board::IDailyChallengeFai
   void InitNumberImage(int n) override { shownNumber = n; }
 };
 
+class FakeGuidePanel : public engine::Component, public board::IGameGuidePanel {
+  QB_COMPONENT(FakeGuidePanel)
+ public:
+  std::string text;
+  int firstTips = 0, lastTips = 0;
+  void ShowFirstGuideTip() override { ++firstTips; }
+  void ShowLastGuideTip() override { ++lastTips; }
+  void SetGuideText(const std::string& t) override { text = t; }
+};
+
 class BoardTest : public ::testing::Test {
  protected:
   static constexpr float kDt = 1.0f / 60.0f;
@@ -124,6 +134,7 @@ class BoardTest : public ::testing::Test {
   FakeNormalTitle* normalTitle = nullptr;
   FakeChallengeTitle* challengeTitle = nullptr;
   FakeFailPanel* failPanel = nullptr;
+  FakeGuidePanel* guidePanel = nullptr;
 
   player::PlayerData& pd() { return *pm->GetPlayerData(); }
 
@@ -174,8 +185,9 @@ class BoardTest : public ::testing::Test {
     fly->AddComponent<engine::SpriteRenderer>();
     for (const char* p : {"pnl_PopupMask", "pnl_GameWaiting", "pnl_GamePause", "pnl_RewardAd", "pnl_Score",
                           "pnl_NewScore", "pnl_RateUs", "pnl_CommonMsg", "pnl_GameReach15", "pnl_GameReach20",
-                          "pnl_AfterRvAd", "dailyChallengeWinPanel", "pnl_GameGuide"})
+                          "pnl_AfterRvAd", "dailyChallengeWinPanel"})
       Child(p, false);
+    guidePanel = Child("pnl_GameGuide", false)->AddComponent<FakeGuidePanel>();
     failPanel = Child("dailyChallengeFailPanel", false)->AddComponent<FakeFailPanel>();
     normalTitle = Child("normalGameTitlePanel")->AddComponent<FakeNormalTitle>();
     challengeTitle = Child("dailyChallengeTitlePanel", false)->AddComponent<FakeChallengeTitle>();

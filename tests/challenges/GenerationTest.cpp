@@ -50,8 +50,8 @@ const std::vector<DayRow>& Reference() {
       std::istringstream f(line);
       DayRow r;
       r.line = n;
-      f >> r.key >> r.seed >> r.text >> r.start[0] >> r.chosen[0] >> r.start[1] >> r.chosen[1] >> r.start[2] >>
-          r.chosen[2];
+      f >> r.key >> r.seed >> r.text >> r.start[0] >> r.chosen[0] >> r.start[1] >> r.chosen[1] >>
+          r.start[2] >> r.chosen[2];
       // The file holds printf's own text; the game writes the exponent letter in capitals.
       std::replace(r.text.begin(), r.text.end(), 'e', 'E');
       if (!f) r.key = "unreadable line " + std::to_string(n);
@@ -103,9 +103,9 @@ TEST(ChallengeGenerationTest, EveryDateMatchesTheReference) {
     if (!ok && ++wrong <= 10)
       ADD_FAILURE() << "line " << r.line << " " << r.key << ": seed " << CommonUtils::FixedSeed(d) << " text "
                     << text << " starts " << start[0] << " " << start[1] << " " << start[2] << " chosen "
-                    << chosen[0] << " " << chosen[1] << " " << chosen[2] << "; file: " << r.seed << " " << r.text
-                    << " " << r.start[0] << " " << r.start[1] << " " << r.start[2] << " / " << r.chosen[0] << " "
-                    << r.chosen[1] << " " << r.chosen[2];
+                    << chosen[0] << " " << chosen[1] << " " << chosen[2] << "; file: " << r.seed << " "
+                    << r.text << " " << r.start[0] << " " << r.start[1] << " " << r.start[2] << " / "
+                    << r.chosen[0] << " " << r.chosen[1] << " " << r.chosen[2];
   }
   EXPECT_EQ(wrong, 0);
 }
@@ -133,9 +133,10 @@ TEST(ChallengeGenerationTest, RandomNumberText) {
     double value;
     const char* text;
   };
-  for (const Case& c : {Case{0.235344451247542, "0.235344451247542"},
-                        Case{0.00288517752778716, "0.00288517752778716"}, Case{0.5, "0.5"},
-                        Case{0.25, "0.25"}, Case{0.0000123456789012345, "1.23456789012345E-05"}, Case{0, "0"}})
+  for (const Case& c :
+       {Case{0.235344451247542, "0.235344451247542"}, Case{0.00288517752778716, "0.00288517752778716"},
+        Case{0.5, "0.5"}, Case{0.25, "0.25"}, Case{0.0000123456789012345, "1.23456789012345E-05"},
+        Case{0, "0"}})
     EXPECT_EQ(GameTargetManager::RandomText(c.value), c.text);
 }
 

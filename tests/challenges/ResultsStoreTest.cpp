@@ -126,7 +126,9 @@ TEST_F(ResultsStoreTest, WinningTheNormalChallengeOfADay) {
   EXPECT_FALSE(day->IsCompleted(17));
   EXPECT_TRUE(day->IsCompleted());
   // Saved at once, in the stored form.
-  EXPECT_EQ(Stored(), json::parse(R"({"20210315":{"DateKey":"20210315","ChallengeSts":[{"Index":8,"IsCompleted":true}]}})"));
+  EXPECT_EQ(
+      Stored(),
+      json::parse(R"({"20210315":{"DateKey":"20210315","ChallengeSts":[{"Index":8,"IsCompleted":true}]}})"));
   EXPECT_EQ(dc->DumpChallenges(), Stored());
 }
 
@@ -160,8 +162,8 @@ TEST_F(ResultsStoreTest, UpdateWithFalseChangesAndWritesNothing) {
 }
 
 TEST_F(ResultsStoreTest, ResultsSurviveARestart) {
-  const std::vector<std::pair<std::string, int>> wins = {
-      {"20210315", 8}, {"20210315", 17}, {"20210301", 4}, {"20200229", 12}, {"20210315", 12}, {"20300101", 0}};
+  const std::vector<std::pair<std::string, int>> wins = {{"20210315", 8},  {"20210315", 17}, {"20210301", 4},
+                                                         {"20200229", 12}, {"20210315", 12}, {"20300101", 0}};
   for (auto& [key, index] : wins) Win(key, index);
   auto before = dc->Data();
   Restart();
@@ -223,7 +225,7 @@ TEST(DailyChallengeStructTest, LookupsByIndex) {
   day.ChallengeSts = {{8, true}, {3, false}, {8, false}};
   ASSERT_NE(day.GetDataByIndex(8), nullptr);
   EXPECT_EQ(day.GetDataByIndex(8), &day.ChallengeSts[0]);  // the first entry
-  EXPECT_FALSE(day.IsCompleted(8));                         // the last entry's flag
+  EXPECT_FALSE(day.IsCompleted(8));                        // the last entry's flag
   EXPECT_FALSE(day.IsCompleted(3));
   EXPECT_EQ(day.GetDataByIndex(5), nullptr);
   EXPECT_FALSE(day.IsCompleted(5));

@@ -32,10 +32,12 @@ void RegisterOnce() {
   static bool done = [] {
     SlideCanCoverScrollView::RegisterType();
     engine::ComponentRegistry::Register<PageListener>();
-    engine::ComponentRegistry::RegisterMethod("PageListener", "ToNextLevel",
-                                              [](engine::Component* c, bool) { ++static_cast<PageListener*>(c)->next; });
-    engine::ComponentRegistry::RegisterMethod("PageListener", "ToLastLevel",
-                                              [](engine::Component* c, bool) { ++static_cast<PageListener*>(c)->last; });
+    engine::ComponentRegistry::RegisterMethod("PageListener", "ToNextLevel", [](engine::Component* c, bool) {
+      ++static_cast<PageListener*>(c)->next;
+    });
+    engine::ComponentRegistry::RegisterMethod("PageListener", "ToLastLevel", [](engine::Component* c, bool) {
+      ++static_cast<PageListener*>(c)->last;
+    });
     return true;
   }();
   (void)done;
@@ -179,18 +181,18 @@ TEST_F(ScrollViewTest, SwipesForward) {
   struct Case {
     float doubled;  // 2 x the finger's travel to the left
     int page;
-    float rest;     // the fraction the view settles on
+    float rest;  // the fraction the view settles on
     int announced;
   };
   const Case cases[] = {
-      {kFirst, 1, 0, 0},                    // at the threshold: stays
-      {kFirst - 50, 1, 0, 0},               // below it
-      {kFirst + 1, 2, 0.25f, 1},            // just past it: one page
+      {kFirst, 1, 0, 0},          // at the threshold: stays
+      {kFirst - 50, 1, 0, 0},     // below it
+      {kFirst + 1, 2, 0.25f, 1},  // just past it: one page
       {kFirst + 0.99f * kOne, 2, 0.25f, 1},
       {kFirst + 1.0f * kOne, 3, 0.5f, 1},
       {kFirst + 2.5f * kOne, 4, 0.75f, 1},  // three pages at once, announced once
       {kFirst + 3.5f * kOne, 5, 1, 1},
-      {kFirst + 9.0f * kOne, 5, 1, 1},      // capped at the last page
+      {kFirst + 9.0f * kOne, 5, 1, 1},  // capped at the last page
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.doubled);

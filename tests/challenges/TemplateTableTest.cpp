@@ -29,9 +29,15 @@ struct Want {
   float scale = 1.0f;
   int rows = 1;
 };
-Want Num(int n, int c) { return {n, c}; }
-Want Timed(int n, int c, float t) { return {n, c, t}; }
-Want Paced(int n, int c, float s, int r) { return {n, c, 300.0f, s, r}; }
+Want Num(int n, int c) {
+  return {n, c};
+}
+Want Timed(int n, int c, float t) {
+  return {n, c, t};
+}
+Want Paced(int n, int c, float s, int r) {
+  return {n, c, 300.0f, s, r};
+}
 
 struct Row {
   GameTargetType kind;

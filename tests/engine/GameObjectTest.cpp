@@ -321,3 +321,15 @@ TEST_F(EngineFixture, AppNotificationsReachActiveComponents) {
 }
 
 }  // namespace
+
+TEST(EngineLifetime, AnOlderEngineCanBeDestroyedWhileANewerOneIsCurrent) {
+  auto older = std::make_unique<Engine>();
+  older->CreateObject("a");
+  older->CreateObject("b", older->Find("a"));
+  Engine newer;
+  GameObject* kept = newer.CreateObject("kept");
+  older.reset();  // must tear down its own world, not the current one
+  EXPECT_TRUE(Engine::HasCurrent());
+  EXPECT_EQ(&Engine::Current(), &newer);
+  EXPECT_EQ(newer.Find("kept"), kept);
+}

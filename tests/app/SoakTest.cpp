@@ -1,0 +1,112 @@
+// A seeded soak: many rounds of random touches and drags, continues included, through the real
+// binary, with the board checked at every dump. QUORBIT_SOAK_MINUTES sets the simulated minutes of
+// each run (a long soak: QUORBIT_SOAK_MINUTES=600); the default keeps the suite quick.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/app/GamePlay.h"
+#include "tests/app/RunBinary.h"
+
+namespace {
+
+using nlohmann::json;
+
+int SoakMinutes() {
+  const char* v = std::getenv("QUORBIT_SOAK_MINUTES");
+  int m = v ? std::atoi(v) : 0;
+  return m > 0 ? m : 15;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int CountEvent(const json& events, const std::string& name) {
+  int n = 0;
+  for (const char* part : {"sent", "held"})
+    for (const json& e : events.at(part))
+      if (e.at("name") == name) ++n;
+  return n;
+}
+
+class Soak : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(Soak, RandomPlayKeepsTheBoardConsistent) {
+  const uint32_t seed = GetParam();
+  const std::string dir = TempDir("soak");
+  gameplay::PlayOptions o;
+  o.frames = SoakMinutes() * 60 * 60;
+  o.checkEvery = 8;
+  o.treeEvery = 3;
+  const std::string script =
+      "player set isNewUser false\n" + gameplay::RandomPlay(seed, o) + "echo @end\ndump player\ndump events\n";
+  BinaryRun r = RunScript(script, dir, "--scene 2 --seed " + std::to_string(seed) + " --now 2021-03-15T10:00:00");
+  const std::string err = ReadFile(dir + "/stderr.txt");
+  ASSERT_EQ(r.status, 0) << "seed " << seed << ", files in " << dir << "\n" << err.substr(0, 4000);
+  for (const char* fault : {"runtime error", "AddressSanitizer", "LeakSanitizer", "[error]"})
+    EXPECT_EQ(err.find(fault), std::string::npos) << fault << " in the log of seed " << seed << ", files in " << dir;
+
+  // Walk the output: each checkpoint is a board dump, sometimes with the scene and the tree of
+  // the same frame.
+  std::string label;
+  json board, scene;
+  int boards = 0, trees = 0, maxRound = 0, failures = 0;
+  json player, events;
+  for (const std::string& line : r.lines) {
+    if (failures > 10) break;
+    if (!line.empty() && line[0] == '@') {
+      label = line;
+      board = json();
+      scene = json();
+      continue;
+    }
+    json j = json::parse(line, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << "not JSON at " << label << ": " << line.substr(0, 200);
+    ASSERT_FALSE(j.is_object() && j.contains("error")) << j.dump();
+    if (label == "@end") {
+      if (j.contains("blockData")) player = j;
+      if (j.contains("sent")) events = j;
+      continue;
+    }
+    if (j.is_object() && j.contains("cells")) {
+      board = j;
+      ++boards;
+      for (const std::string& p : gameplay::BoardProblems(j)) {
+        ADD_FAILURE() << "seed " << seed << " " << label << ": " << p;
+        ++failures;
+      }
+    } else if (j.is_object() && j.contains("scene")) {
+      scene = j;
+    } else if (j.is_array() && board.is_object() && scene.value("scene", -1) == 2) {
+      ++trees;
+      for (const std::string& p : gameplay::TreeBoardProblems(j, board)) {
+        ADD_FAILURE() << "seed " << seed << " " << label << ": " << p;
+        ++failures;
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0) << "files in " << dir;
+  ASSERT_TRUE(player.is_object()) << "the run did not reach its end";
+  ASSERT_TRUE(events.is_object());
+
+  // The run must have played what it is meant to: many checks, several rounds, some continues.
+  maxRound = player.at("userRoundCount").get<int>();
+  const int minutes = SoakMinutes();
+  EXPECT_GE(boards, minutes * 10);
+  EXPECT_GE(trees, minutes);
+  EXPECT_GE(maxRound, 1 + minutes / 5) << "rounds started";
+  EXPECT_GE(CountEvent(events, "ShowRv"), minutes / 10) << "continues watched";
+  EXPECT_GE(CountEvent(events, "ClickGameOverButton"), minutes / 10) << "offers given up";
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Soak, ::testing::Values(1u, 2u, 3u, 4u));
+
+}  // namespace
