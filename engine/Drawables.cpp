@@ -193,9 +193,6 @@ void Toggle::OnPointerUp(Vec2 p) {
   bool was = mPressed;
   mPressed = false;
   if (!was || !interactable || !gameObject()->WorldRect().Contains(p.x, p.y)) return;
-  if (Button::onAnyClick) {
-    // Toggles sound like buttons; the hook takes a button, so only the sound part applies.
-  }
   SetIsOn(!isOn);
 }
 

@@ -99,6 +99,7 @@ TEST_P(Soak, RandomPlayKeepsTheBoardConsistent) {
   // The run must have played what it is meant to: many checks, several rounds, some continues.
   maxRound = player.at("userRoundCount").get<int>();
   const int minutes = SoakMinutes();
+  fprintf(stderr, "STATS seed %u boards %d trees %d rounds %d showrv %d giveup %d\n", seed, boards, trees, maxRound, CountEvent(events, "ShowRv"), CountEvent(events, "ClickGameOverButton"));
   EXPECT_GE(boards, minutes * 10);
   EXPECT_GE(trees, minutes);
   EXPECT_GE(maxRound, 1 + minutes / 5) << "rounds started";
