@@ -1,6 +1,7 @@
 #include "app/GameHooks.h"
 #include "board/BoardRegistry.h"
 #include "board/MergeGameLogic.h"
+#include "challenges/ChallengesRegistry.h"
 #include "challenges/DailyChallengeManager.h"
 #include "frame/FrameRegistry.h"
 #include "frame/GameManager.h"
@@ -33,6 +34,7 @@ void SetUpGame(GameHooks& hooks) {
   frame::RegisterFrameComponents();
   board::RegisterBoardComponents();
   rounds::RegisterRoundsComponents();
+  challenges::RegisterChallengeComponents();
 
   hooks.describeScene = frame::DescribeScene;
   hooks.dumpEvents = [] { return services::EventRecorder::DumpJson(); };

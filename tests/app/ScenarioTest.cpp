@@ -208,6 +208,8 @@ struct RoundCase {
   int bestAfter;
 };
 
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
+
 class ClassicRound : public ScenarioTest, public ::testing::WithParamInterface<RoundCase> {};
 
 TEST_P(ClassicRound, FromTheStartScreenToTheScorePanel) {

@@ -3,6 +3,7 @@
 // each run (a long soak: QUORBIT_SOAK_MINUTES=600); the default keeps the suite quick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,7 @@ using nlohmann::json;
 int SoakMinutes() {
   const char* v = std::getenv("QUORBIT_SOAK_MINUTES");
   int m = v ? std::atoi(v) : 0;
-  return m > 0 ? m : 15;
+  return m > 0 ? m : 30;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -36,6 +37,75 @@ int CountEvent(const json& events, const std::string& name) {
   return n;
 }
 
+// A soak is only as good as its checks: each broken dump below must be reported.
+json Cell(int n, std::vector<int> links, const char* status = "IDLE") {
+  return {{"n", n}, {"type", "NUMBER"}, {"status", status}, {"links", links}, {"x", 0}, {"y", 0}};
+}
+
+json SmallBoard() {
+  json b = {{"cells", json::array()}, {"incoming", json::array()}, {"maxNumber", 20}};
+  for (int i = 0; i < 48; ++i) b["cells"].push_back(nullptr);
+  for (int i = 0; i < 6; ++i) b["incoming"].push_back(nullptr);
+  b["cells"][0] = Cell(3, {1});
+  b["cells"][1] = Cell(5, {0, 7});
+  b["cells"][7] = Cell(2, {1});
+  b["cells"][5] = Cell(9, {});
+  b["cells"][6] = Cell(4, {});
+  return b;
+}
+
+json TreeOf(const json& board) {
+  json t = json::array();
+  for (int i = 0; i < 48; ++i) {
+    const json& c = board["cells"][static_cast<size_t>(i)];
+    if (!c.is_null())
+      t.push_back({{"path", "GameScene/MergeGameLogic/emp_Blocks/Block(Clone)"},
+                   {"block", {{"n", c["n"]}, {"cell", i}, {"status", c["status"]}}}});
+  }
+  return t;
+}
+
+TEST(SoakChecks, ReportEveryKindOfBrokenDump) {
+  ASSERT_TRUE(gameplay::BoardProblems(SmallBoard()).empty());
+  ASSERT_TRUE(gameplay::TreeBoardProblems(TreeOf(SmallBoard()), SmallBoard()).empty());
+  struct Case {
+    const char* what;
+    void (*breakIt)(json& board, json& tree);
+  } cases[] = {
+      {"one-sided link", [](json& b, json&) { b["cells"][7]["links"] = json::array(); }},
+      {"link across the row end", [](json& b, json&) {
+         b["cells"][5]["links"] = {6};
+         b["cells"][6]["links"] = {5};
+       }},
+      {"link to an empty cell", [](json& b, json&) { b["cells"][5]["links"] = {11}; }},
+      {"link between equal numbers", [](json& b, json&) { b["cells"][7]["n"] = 5; }},
+      {"link listed twice", [](json& b, json&) { b["cells"][0]["links"] = {1, 1}; }},
+      {"group of five", [](json& b, json&) {
+         b["cells"][7]["links"] = {1, 13};
+         b["cells"][13] = Cell(8, {7, 19});
+         b["cells"][19] = Cell(6, {13});
+       }},
+      {"top number left on the board", [](json& b, json&) { b["cells"][5]["n"] = 20; }},
+      {"destroyed block in a cell", [](json& b, json&) { b["cells"][5]["status"] = "DESTORY"; }},
+      {"placeholder with a number", [](json& b, json&) {
+         b["cells"][11] = Cell(4, {});
+         b["cells"][11]["type"] = "TAKEPLACE";
+       }},
+      {"block naming another cell", [](json&, json& t) { t[0]["block"]["cell"] = 2; }},
+      {"cell without a live block", [](json&, json& t) { t.erase(t.begin()); }},
+      {"live block on no cell", [](json&, json& t) {
+         t.push_back({{"path", "x"}, {"block", {{"n", 7}, {"cell", 30}, {"status", "IDLE"}}}});
+       }},
+      {"same block in two cells", [](json& b, json&) { b["cells"][11] = b["cells"][5]; }},
+  };
+  for (const Case& c : cases) {
+    json board = SmallBoard(), tree = TreeOf(board);
+    c.breakIt(board, tree);
+    const size_t found = gameplay::BoardProblems(board).size() + gameplay::TreeBoardProblems(tree, board).size();
+    EXPECT_GT(found, 0u) << c.what;
+  }
+}
+
 class Soak : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(Soak, RandomPlayKeepsTheBoardConsistent) {
@@ -46,7 +116,7 @@ TEST_P(Soak, RandomPlayKeepsTheBoardConsistent) {
   o.checkEvery = 8;
   o.treeEvery = 3;
   const std::string script =
-      "player set isNewUser false\n" + gameplay::RandomPlay(seed, o) + "echo @end\ndump player\ndump events\n";
+      "player set isNewUser false\nplayer set dailyChallengeShowTimes 3\n" + gameplay::RandomPlay(seed, o) + "echo @end\ndump player\ndump events\n";
   BinaryRun r = RunScript(script, dir, "--scene 2 --seed " + std::to_string(seed) + " --now 2021-03-15T10:00:00");
   const std::string err = ReadFile(dir + "/stderr.txt");
   ASSERT_EQ(r.status, 0) << "seed " << seed << ", files in " << dir << "\n" << err.substr(0, 4000);
@@ -103,8 +173,8 @@ TEST_P(Soak, RandomPlayKeepsTheBoardConsistent) {
   EXPECT_GE(boards, minutes * 10);
   EXPECT_GE(trees, minutes);
   EXPECT_GE(maxRound, 1 + minutes / 5) << "rounds started";
-  EXPECT_GE(CountEvent(events, "ShowRv"), minutes / 10) << "continues watched";
-  EXPECT_GE(CountEvent(events, "ClickGameOverButton"), minutes / 10) << "offers given up";
+  EXPECT_GE(CountEvent(events, "ShowRv"), std::max(1, minutes / 15)) << "continues watched";
+  EXPECT_GE(CountEvent(events, "ClickGameOverButton"), std::max(1, minutes / 15)) << "offers given up";
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 

@@ -1,0 +1,402 @@
+#include "challenges/DailyChallengePanel.h"
+
+#include <cstdio>
+#include <string>
+
+#include "board/MergeGameLogic.h"
+#include "challenges/DailyChallengeManager.h"
+#include "challenges/DailyChallengeSelectPanel.h"
+#include "engine/Clock.h"
+#include "engine/Engine.h"
+#include "engine/Layout.h"
+#include "frame/LogManager.h"
+#include "frame/StartSceneState.h"
+#include "frame/StringManager.h"
+#include "frame/UIFacade.h"
+#include "frame/UIManager.h"
+#include "player/PlayerManager.h"
+
+namespace challenges {
+
+using NexmoorFramework::TimeTool;
+
+namespace {
+
+void ReadParam(const nlohmann::json& f, const char* key, rounds::AnimationParam& p,
+               engine::LayoutContext& ctx) {
+  if (auto it = f.find(key); it != f.end() && !p.Read(*it))
+    ctx.Error(std::string(key) + ": not an animation setting");
+}
+
+engine::TweenManager& Tweens() {
+  return engine::Engine::Current().tweens;
+}
+
+}  // namespace
+
+void DailyChallengePanel::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx) {
+  const std::pair<const char*, screen::GameObjectRef*> refs[] = {{"TextCurMonth", &TextCurMonth},
+                                                                 {"ImageMonthMedal", &ImageMonthMedal},
+                                                                 {"DateItems", &DateItems},
+                                                                 {"TextMonthCrownNum", &TextMonthCrownNum},
+                                                                 {"ImageMedalProgress", &ImageMedalProgress},
+                                                                 {"ImageDayCrown", &ImageDayCrown},
+                                                                 {"ImageDayCrownEmpty", &ImageDayCrownEmpty},
+                                                                 {"TextSelectDayInfo", &TextSelectDayInfo},
+                                                                 {"SelectPanel", &SelectPanel},
+                                                                 {"ImageAnimCrown", &ImageAnimCrown},
+                                                                 {"ImageMetal3", &ImageMetal3},
+                                                                 {"ImageMetal2", &ImageMetal2},
+                                                                 {"ImageMetal1", &ImageMetal1},
+                                                                 {"ButtonStart", &ButtonStart}};
+  for (auto& [key, ref] : refs) ctx.RefObject(f, key, *ref);
+  ReadParam(f, "ScaleParam", ScaleParam, ctx);
+  ReadParam(f, "FlyParam", FlyParam, ctx);
+  ReadParam(f, "FillParam", FillParam, ctx);
+  ReadParam(f, "MetalScaleParam", MetalScaleParam, ctx);
+  ReadParam(f, "MetalFlyParam", MetalFlyParam, ctx);
+}
+
+void DailyChallengePanel::Awake() {
+  frame::BasePanel::Awake();
+  // The screen is ready as soon as it exists, also where no scene state initialises it.
+  InitPanel();
+}
+
+void DailyChallengePanel::Start() {
+  if (mFirstFrameSeen) return;
+  mFirstFrameSeen = true;
+  player::PlayerManager* pm = screen::Players();
+  if (!pm || !pm->GetPlayerData()->isFirstShowCalendar) return;
+  pm->GetPlayerData()->isFirstShowCalendar = false;
+  frame::LogManager::LogCommonEvent("FirstShowCalendar", "", 0);
+}
+
+void DailyChallengePanel::SelectCurrentDate() {
+  mCurYear = TimeTool::GetYear();
+  mCurMonth = TimeTool::GetMonth();
+  mCurDay = TimeTool::GetDay();
+  mHasSelectedDate = Date(mCurYear, mCurMonth, mCurDay);
+}
+
+void DailyChallengePanel::InitPanel() {
+  SelectCurrentDate();
+  GetDateItems();
+  ShowMonthCalendar(mCurYear, mCurMonth, true);
+}
+
+void DailyChallengePanel::EnterPanel() {
+  InitPanel();
+}
+
+void DailyChallengePanel::GetDateItems() {
+  screen::Resolve(gameObject(), "DateItems", DateItems);
+  engine::GameObject* holder = DateItems.get() ? DateItems.get() : gameObject();
+  for (int i = 0; i < kCellCount; ++i) {
+    engine::GameObject* cell = holder->FindDeep(std::to_string(i + 1));
+    mDateItemList[i] = cell ? cell->GetComponent<DateItem>() : nullptr;
+  }
+  const char* names[] = {"TextCurMonth",   "ImageMonthMedal",    "TextMonthCrownNum", "ImageMedalProgress",
+                         "ImageDayCrown",  "ImageDayCrownEmpty", "TextSelectDayInfo", "SelectPanel",
+                         "ImageAnimCrown", "ImageMetal3",        "ImageMetal2",       "ImageMetal1",
+                         "ButtonStart"};
+  screen::GameObjectRef* refs[] = {
+      &TextCurMonth,       &ImageMonthMedal,   &TextMonthCrownNum, &ImageMedalProgress, &ImageDayCrown,
+      &ImageDayCrownEmpty, &TextSelectDayInfo, &SelectPanel,       &ImageAnimCrown,     &ImageMetal3,
+      &ImageMetal2,        &ImageMetal1,       &ButtonStart};
+  for (size_t i = 0; i < std::size(names); ++i) screen::Resolve(gameObject(), names[i], *refs[i]);
+}
+
+std::string DailyChallengePanel::FormatMonth(int year, int month) {
+  return std::string(engine::Clock::MonthShortName(month)) + " " + std::to_string(year);
+}
+
+std::string DailyChallengePanel::FormatDayMonth(const Date& date) {
+  char day[16];
+  std::snprintf(day, sizeof day, "%02d", date.Day);
+  return std::string(day) + " " + engine::Clock::MonthShortName(date.Month);
+}
+
+void DailyChallengePanel::ShowMonthCalendar(int year, int month, bool showCompleted) {
+  mCurYear = year;
+  mCurMonth = month;
+  int days = TimeTool::GetDays(year, month);
+  int first = TimeTool::GetWeekDay(year, month, 1);
+  for (DateItem* item : mDateItemList)
+    if (item) item->gameObject()->SetActive(true);
+  screen::SetText(TextCurMonth, FormatMonth(year, month));
+  for (int i = 0; i < first && i < kCellCount; ++i)
+    if (DateItem* item = mDateItemList[i]) item->gameObject()->SetActive(false);
+  auto self = SelfRef<DailyChallengePanel>();
+  for (int d = 1; d <= days; ++d) {
+    int index = first + d - 1;
+    DateItem* item = index < kCellCount ? mDateItemList[index] : nullptr;
+    if (!item) continue;
+    item->SetDate(index, Date(year, month, d), [self](int i) {
+      if (DailyChallengePanel* p = self.get()) p->SelectDate(i);
+    });
+    if (showCompleted) item->UpdateItem();
+  }
+  for (int i = first + days; i < kCellCount; ++i)
+    if (DateItem* item = mDateItemList[i]) item->gameObject()->SetActive(false);
+  if (showCompleted) UpdateDetailInfo();
+}
+
+void DailyChallengePanel::SelectDate(int index) {
+  if (index < 0 || index >= kCellCount || !mDateItemList[index]) return;
+  mSelectIndex = index;
+  mHasSelectedDate = mDateItemList[index]->GetDate();
+  SetStartEnabled(!(mHasSelectedDate > TimeTool::GetDate()));
+  for (DateItem* item : mDateItemList)
+    if (item) item->SetSelectedFlag(mHasSelectedDate);
+  UpdateSelectDate();
+}
+
+void DailyChallengePanel::SetStartEnabled(bool on) {
+  engine::GameObject* go = ButtonStart.get();
+  if (!go) return;
+  if (auto* b = go->GetComponent<engine::Button>()) b->interactable = on;
+  // A disabled start button reads as such: grey instead of green.
+  if (auto* img = go->GetComponent<engine::Image>())
+    screen::SetSprite(img, on ? "UI/btn_green" : "UI/btn_grey");
+}
+
+bool DailyChallengePanel::StartEnabled() const {
+  engine::GameObject* go = ButtonStart.get();
+  auto* b = go ? go->GetComponent<engine::Button>() : nullptr;
+  return b && b->interactable;
+}
+
+void DailyChallengePanel::SetDayCrown(bool done) {
+  screen::Show(ImageDayCrown, done);
+  screen::Show(ImageDayCrownEmpty, !done);
+}
+
+void DailyChallengePanel::UpdateDetailInfo() {
+  int n = DailyChallengeManager::Instance()->GetCompletedNum(mCurYear, mCurMonth);
+  screen::SetText(TextMonthCrownNum, ": " + std::to_string(n));
+  if (engine::Image* bar = screen::ImageOf(ImageMedalProgress))
+    bar->fillAmount = static_cast<float>(n) / static_cast<float>(TimeTool::GetDays(mCurYear, mCurMonth));
+  SetDayCrown(DailyChallengeManager::Instance()->IsCompleted(mHasSelectedDate));
+  UpdateSelectDate();
+}
+
+void DailyChallengePanel::UpdateSelectDate() {
+  std::string text = FormatDayMonth(mHasSelectedDate);
+  if (mHasSelectedDate == TimeTool::GetDate()) text = "Today: " + text;
+  screen::SetText(TextSelectDayInfo, text);
+  SetDayCrown(DailyChallengeManager::Instance()->IsCompleted(mHasSelectedDate));
+}
+
+void DailyChallengePanel::StepBack(int& year, int& month) {
+  if (--month < 1) {
+    month = 12;
+    --year;
+  }
+  if (year <= MAX_PRE_YEAR && month <= MAX_PRE_MONTH) {
+    year = MAX_PRE_YEAR;
+    month = MAX_PRE_MONTH;
+  }
+}
+
+bool DailyChallengePanel::StepForward(int& year, int& month, int curYear, int curMonth) {
+  if (++month > 12) {
+    month = 1;
+    ++year;
+  }
+  if (year > curYear || (year == curYear && month > curMonth)) {
+    year = curYear;
+    month = curMonth;
+    return true;
+  }
+  return false;
+}
+
+void DailyChallengePanel::PreMonthHandler() {
+  screen::PlayButtonSound();
+  int year = mCurYear, month = mCurMonth;
+  StepBack(year, month);
+  ShowMonthCalendar(year, month, true);
+}
+
+void DailyChallengePanel::NextMonthHandler() {
+  screen::PlayButtonSound();
+  int year = mCurYear, month = mCurMonth;
+  if (StepForward(year, month, TimeTool::GetYear(), TimeTool::GetMonth()))
+    frame::UIManager::Instance()->ShowCommonPopup(kLatestMessage, kLatestTitle, nullptr);
+  ShowMonthCalendar(year, month, true);
+}
+
+DailyChallengeSelectPanel* DailyChallengePanel::Selection() const {
+  engine::GameObject* go = SelectPanel.get();
+  return go ? go->GetComponent<DailyChallengeSelectPanel>() : nullptr;
+}
+
+void DailyChallengePanel::StartChallenge() {
+  screen::PlayButtonSound();
+  ShowSelectPanel();
+}
+
+void DailyChallengePanel::ShowSelectPanel() {
+  screen::Show(SelectPanel, true);
+  if (DailyChallengeSelectPanel* s = Selection()) {
+    s->mDate = mHasSelectedDate;
+    s->Generate3GameTargets();
+    s->UpdateSelectItems();
+  }
+}
+
+void DailyChallengePanel::ClosePanel() {
+  screen::PlayButtonSound();
+  if (board::MergeGameLogic::instance) {
+    if (frame::UIFacade* f = screen::Facade()) f->ChangeSceneState<frame::StartSceneState>();
+    return;
+  }
+  gameObject()->SetActive(false);
+}
+
+void DailyChallengePanel::ResumeCal() {
+  player::PlayerManager* pm = screen::Players();
+  if (!pm) return;
+  const std::string& key = pm->GetPlayerData()->curGameTarget.dateKey;
+  TimeTool::OptionalDate date = TimeTool::ParseString(key);
+  if (!date) return;
+  ShowMonthCalendar(date->Year, date->Month, false);
+  for (int i = 0; i < kCellCount; ++i) {
+    DateItem* item = mDateItemList[i];
+    if (item && DailyChallengeManager::GetDataKey(item->GetDate()) == key) {
+      mSelectIndex = i;
+      mHasSelectedDate = item->GetDate();
+      break;
+    }
+  }
+}
+
+void DailyChallengePanel::PlayWinAnim() {
+  if (mSelectIndex < 0) ResumeCal();
+  engine::GameObject* crown = ImageAnimCrown.get();
+  DateItem* cell = mSelectIndex >= 0 ? mDateItemList[mSelectIndex] : nullptr;
+  if (!crown || !cell) return;
+  crown->localPosition = {CROWN_X, CROWN_Y, 0};
+  crown->localScale = {1, 1, 1};
+  crown->localRotation = 0;
+  crown->SetActive(true);
+  if (engine::Image* fill = screen::ImageOf(ImageDayCrown)) fill->fillAmount = 0;
+
+  engine::TweenManager& tw = Tweens();
+  engine::Vec3 target = cell->gameObject()->WorldPosition();
+  auto self = SelfRef<DailyChallengePanel>();
+  auto cellRef = cell->SelfRef<DateItem>();
+  engine::TweenHandle seq = tw.Sequence();
+  seq.Append(tw.Scale(crown, {4, 4, 1}, ScaleParam.Duration).SetEase(ScaleParam.AnimationCurve));
+  seq.Append(tw.Move(crown, target, FlyParam.Duration).SetEase(FlyParam.AnimationCurve));
+  seq.Join(tw.Scale(crown, {1, 1, 1}, FlyParam.Duration).SetEase(FlyParam.AnimationCurve));
+  seq.Append(tw.ShakeRotation(crown, 0.5f, 35, 20));
+  seq.AppendCallback([self, cellRef] {
+    DailyChallengePanel* p = self.get();
+    if (!p) return;
+    if (DateItem* c = cellRef.get()) c->UpdateItem();
+    screen::Show(p->ImageAnimCrown, false);
+    p->PlayBigCrownAppear();
+  });
+}
+
+void DailyChallengePanel::PlayBigCrownAppear() {
+  screen::Show(ImageDayCrown, true);
+  screen::Show(ImageDayCrownEmpty, false);
+  engine::Image* img = screen::ImageOf(ImageDayCrown);
+  auto self = SelfRef<DailyChallengePanel>();
+  if (!img) {
+    PlayProgressForward();
+    return;
+  }
+  Tweens().Fill(img, 1, FillParam.Duration).SetEase(FillParam.AnimationCurve).OnComplete([self] {
+    if (DailyChallengePanel* p = self.get()) p->PlayProgressForward();
+  });
+}
+
+int DailyChallengePanel::OneThirdThreshold(int days) {
+  return static_cast<int>(static_cast<float>(days) * 0.33f);
+}
+
+int DailyChallengePanel::TwoThirdsThreshold(int days) {
+  return static_cast<int>(static_cast<float>(days) * 0.66f);
+}
+
+void DailyChallengePanel::PlayProgressForward() {
+  int n = DailyChallengeManager::Instance()->GetCompletedNum(mCurYear, mCurMonth);
+  int days = TimeTool::GetDays(mCurYear, mCurMonth);
+  screen::SetText(TextMonthCrownNum, ": " + std::to_string(n));
+  auto self = SelfRef<DailyChallengePanel>();
+  auto done = [self, n, days] {
+    DailyChallengePanel* p = self.get();
+    if (!p) return;
+    if (n == OneThirdThreshold(days))
+      p->PlayMetalMove(p->ImageMetal1);
+    else if (n == TwoThirdsThreshold(days))
+      p->PlayMetalMove(p->ImageMetal2);
+    else if (n == days)
+      p->PlayMetalMove(p->ImageMetal3);
+  };
+  engine::Image* bar = screen::ImageOf(ImageMedalProgress);
+  if (!bar) {
+    done();
+    return;
+  }
+  Tweens().Fill(bar, static_cast<float>(n) / static_cast<float>(days), 0.3f).OnComplete(done);
+}
+
+void DailyChallengePanel::PlayMetalMove(const screen::GameObjectRef& metal) {
+  engine::GameObject* src = metal.get();
+  if (!src) return;
+  engine::Engine& eng = engine::Engine::Current();
+  engine::GameObject* copy = eng.CreateObject(src->name + "(Clone)", gameObject());
+  copy->size = src->size;
+  copy->localScale = src->WorldScale();
+  if (auto* img = src->GetComponent<engine::Image>()) {
+    auto* c = copy->AddComponent<engine::Image>();
+    c->sprite = img->sprite;
+    c->color = img->color;
+  }
+  copy->SetWorldPosition(src->WorldPosition());
+  engine::Vec3 medalPos = ImageMonthMedal.get() ? ImageMonthMedal->WorldPosition() : engine::Vec3{0, 0, 0};
+  engine::TweenManager& tw = eng.tweens;
+  auto self = SelfRef<DailyChallengePanel>();
+  auto copyRef = copy->SelfRef();
+  engine::TweenHandle seq = tw.Sequence();
+  seq.Append(
+      tw.LocalMove(copy, {0, 200, 0}, MetalScaleParam.Duration).SetEase(MetalScaleParam.AnimationCurve));
+  seq.Join(tw.Scale(copy, {3, 3, 1}, MetalScaleParam.Duration).SetEase(MetalScaleParam.AnimationCurve));
+  seq.AppendInterval(0.4f);
+  seq.Append(tw.Move(copy, medalPos, MetalFlyParam.Duration).SetEase(MetalFlyParam.AnimationCurve));
+  seq.Join(tw.Scale(copy, {1, 1, 1}, MetalFlyParam.Duration).SetEase(MetalFlyParam.AnimationCurve));
+  seq.AppendInterval(0.1f);
+  seq.AppendCallback([self, copyRef] {
+    if (engine::GameObject* c = copyRef.get()) {
+      // Gone at once, not at the end of the frame: the medal takes its place now.
+      c->SetActive(false);
+      engine::Engine::Current().Destroy(c);
+    }
+    if (DailyChallengePanel* p = self.get()) p->UpdateMonthMedal();
+  });
+}
+
+void DailyChallengePanel::UpdateMonthMedal() {
+  int n = DailyChallengeManager::Instance()->GetCompletedNum(mCurYear, mCurMonth);
+  int days = TimeTool::GetDays(mCurYear, mCurMonth);
+  const char* picture = nullptr;
+  if (n >= days)
+    picture = "DailyChallenge/dc_metal3";
+  else if (n >= TwoThirdsThreshold(days))
+    picture = "DailyChallenge/dc_metal2";
+  else if (n >= OneThirdThreshold(days))
+    picture = "DailyChallenge/dc_metal1";
+  if (!picture) return;
+  engine::Image* img = screen::ImageOf(ImageMonthMedal);
+  if (!img) return;
+  screen::SetSprite(img, picture);
+  // The layout shows a faint medal until one is earned.
+  img->color = engine::Color{1, 1, 1, 1};
+}
+
+}  // namespace challenges

@@ -1,0 +1,105 @@
+#include "challenges/DateItem.h"
+
+#include <string>
+
+#include "challenges/DailyChallengeManager.h"
+#include "engine/Layout.h"
+#include "frame/CommonUtils.h"
+#include "frame/LogManager.h"
+
+namespace challenges {
+
+using NexmoorFramework::TimeTool;
+
+void DateItem::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx) {
+  ctx.RefObject(f, "TextCurDayNum", TextCurDayNum);
+  ctx.RefObject(f, "ImageCrown", ImageCrown);
+  ctx.RefObject(f, "ButtonDate", ButtonDate);
+  ctx.RefObject(f, "ImageSelected", ImageSelected);
+  for (auto [key, field] :
+       {std::pair{"SprNormal", &SprNormal}, {"SprFuture", &SprFuture}, {"SprToday", &SprToday}})
+    if (auto it = f.find(key); it != f.end() && it->is_string()) *field = it->get<std::string>();
+}
+
+void DateItem::ResolveRefs() {
+  screen::Resolve(gameObject(), "TextCurDayNum", TextCurDayNum);
+  screen::Resolve(gameObject(), "ImageCrown", ImageCrown);
+  screen::Resolve(gameObject(), "ButtonDate", ButtonDate);
+  screen::Resolve(gameObject(), "ImageSelected", ImageSelected);
+}
+
+void DateItem::Awake() {
+  EnsureCreated();
+}
+
+void DateItem::EnsureCreated() {
+  if (mCreated) return;
+  mCreated = true;
+  ResolveRefs();
+  mCurDate = Date(TimeTool::GetYear(), TimeTool::GetMonth(), TimeTool::GetDay());
+  screen::Show(ImageCrown, false);
+  screen::Show(ImageSelected, false);
+}
+
+void DateItem::SetDate(int index, const Date& date, std::function<void(int)> action) {
+  EnsureCreated();
+  mIndex = index;
+  mDate = date;
+  mSelectAction = std::move(action);
+  UpdateItemText();
+}
+
+bool DateItem::NumberNudge(int day, float& x) {
+  if (day >= 10 && day <= 19 && day != 11) {
+    x = -4;
+    return true;
+  }
+  if (day == 21 || day == 31) {
+    x = 6;
+    return true;
+  }
+  return false;
+}
+
+void DateItem::UpdateItemText() {
+  EnsureCreated();
+  screen::SetSprite(ButtonDate, SprNormal);
+  screen::SetText(TextCurDayNum, std::to_string(mDate.Day));
+  float x = 0;
+  if (engine::GameObject* t = TextCurDayNum.get(); t && NumberNudge(mDate.Day, x)) {
+    t->localPosition.x = x;
+    t->localPosition.y = 0;
+  }
+  if (mDate == mCurDate)
+    screen::SetSprite(ButtonDate, SprToday);
+  else if (IsSameYearMonth() && mDate > mCurDate)
+    screen::SetSprite(ButtonDate, SprFuture);
+}
+
+void DateItem::UpdateItem() {
+  EnsureCreated();
+  bool done = DailyChallengeManager::Instance()->IsCompleted(mDate);
+  screen::Show(ImageCrown, done);
+  screen::Show(TextCurDayNum, !done);
+}
+
+bool DateItem::IsSameYearMonth() const {
+  return mDate.Year == mCurDate.Year && mDate.Month == mCurDate.Month;
+}
+
+void DateItem::SetSelectedFlag(const Date& selectedDate) {
+  EnsureCreated();
+  screen::Show(ImageSelected, mDate == selectedDate);
+}
+
+void DateItem::SelectHandler() {
+  screen::PlayButtonSound();
+  frame::LogManager::LogError("Radom ", mDate.ToString(), " => ",
+                              NexmoorFramework::CommonUtils::GetFixedRandom(mDate));
+  if (mSelectAction) {
+    screen::Show(ImageSelected, true);
+    mSelectAction(mIndex);
+  }
+}
+
+}  // namespace challenges

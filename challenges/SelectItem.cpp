@@ -1,0 +1,161 @@
+#include "challenges/SelectItem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "board/MergeGameLogic.h"
+#include "challenges/DailyChallengeManager.h"
+#include "engine/Layout.h"
+#include "frame/LogManager.h"
+#include "frame/MergeGameSceneState.h"
+#include "frame/StringManager.h"
+#include "frame/UIFacade.h"
+#include "player/PlayerManager.h"
+
+namespace challenges {
+
+const std::function<void()>& SelectItem::NoAction() {
+  static const std::function<void()> none = [] {};
+  return none;
+}
+
+void SelectItem::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx) {
+  ctx.RefObject(f, "TextDCDesc", TextDCDesc);
+  ctx.RefObject(f, "ImageDCIcon", ImageDCIcon);
+  ctx.RefObject(f, "TextTimeLimit", TextTimeLimit);
+  ctx.RefObject(f, "ButtonText1", ButtonText1);
+  ctx.RefObject(f, "ButtonText2", ButtonText2);
+}
+
+void SelectItem::ResolveRefs() {
+  screen::Resolve(gameObject(), "TextDCDesc", TextDCDesc);
+  screen::Resolve(gameObject(), "ImageDCIcon", ImageDCIcon);
+  screen::Resolve(gameObject(), "TextTimeLimit", TextTimeLimit);
+  screen::Resolve(gameObject(), "ButtonText1", ButtonText1);
+  screen::Resolve(gameObject(), "ButtonText2", ButtonText2);
+}
+
+void SelectItem::Awake() {
+  ResolveRefs();
+}
+
+void SelectItem::Init(GameTarget* target, int index, std::function<void()> callback) {
+  ResolveRefs();
+  mGameTarget = target;
+  itemIndex = index;
+  mCallback = std::move(callback);
+  UpdateStartBtn();
+  screen::Show(TextTimeLimit, false);
+  UpdateIcon();
+}
+
+bool SelectItem::IsWon() const {
+  if (!mGameTarget) return false;
+  DailyChallengeStruct* day =
+      DailyChallengeManager::Instance()->GetDailyChallengeStruct(mGameTarget->dateKey);
+  return day && day->IsCompleted(mGameTarget->index);
+}
+
+void SelectItem::UpdateStartBtn() {
+  bool won = IsWon();
+  for (auto* t : {&ButtonText1, &ButtonText2}) {
+    screen::SetText(*t, won ? "RESTART" : "START");
+    screen::SetFontSize(*t, won ? 45 : 50);
+  }
+}
+
+std::string SelectItem::MinutesText(float seconds) {
+  float minutes = seconds / 60.0f;
+  // Shortest text that reads back as the same float: try more digits until it does.
+  char buf[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(minutes));
+    if (std::strtof(buf, nullptr) == minutes) break;
+  }
+  return buf;
+}
+
+void SelectItem::UpdateIcon() {
+  if (engine::GameObject* icon = ImageDCIcon.get()) icon->localScale = {1, 1, 1};
+  if (!mGameTarget) return;
+  const GameTarget& t = *mGameTarget;
+  screen::SetText(TextDCDesc, "gain " + std::to_string(t.targetNumber) + "x" + std::to_string(t.targetCount));
+  switch (t.targetType) {
+    case GameTargetType::NumberTarget:
+      screen::SetSprite(ImageDCIcon, "NormalNumber/Number" + std::to_string(t.targetNumber));
+      if (engine::GameObject* icon = ImageDCIcon.get()) icon->localScale = {0.85f, 0.85f, 1};
+      break;
+    case GameTargetType::TimeLimitedTarget:
+      screen::SetSprite(ImageDCIcon, "DailyChallenge/Select/dc_target_3min");
+      UpdateTimeLimit();
+      break;
+    case GameTargetType::SurvivalTarget:
+      screen::SetText(TextDCDesc, "? ? ?");
+      screen::SetSprite(ImageDCIcon, "DailyChallenge/Select/dc_target_devil");
+      break;
+    case GameTargetType::UpMoreRowsOneTime:
+      screen::SetSprite(ImageDCIcon, "DailyChallenge/Select/dc_target_2lines");
+      break;
+    default:
+      if (engine::Image* img = screen::ImageOf(ImageDCIcon)) img->SetSprite("");
+      break;
+  }
+}
+
+void SelectItem::UpdateTimeLimit() {
+  if (!mGameTarget) return;
+  screen::Show(TextTimeLimit, true);
+  screen::SetText(TextTimeLimit, MinutesText(mGameTarget->targetTime));
+}
+
+void SelectItem::StartChallenge() {
+  screen::PlayButtonSound();
+  if (!mGameTarget) return;
+  player::PlayerManager* pm = screen::Players();
+  board::MergeGameLogic* logic = board::MergeGameLogic::instance;
+  if (!logic) {
+    if (pm) {
+      pm->GetPlayerData()->curGameTarget = *mGameTarget;
+      pm->SetDailyChallengeStatus();
+    }
+    if (frame::UIFacade* f = screen::Facade()) f->ChangeSceneState<frame::MergeGameSceneState>();
+  } else {
+    if (frame::UIFacade* f = screen::Facade()) f->HidePanelInDict(frame::StringManager::DailyChallengePanel);
+    logic->GameResumed();
+    if (pm) {
+      pm->GetPlayerData()->curGameTarget = *mGameTarget;
+      pm->SetDailyChallengeStatus();
+    }
+    logic->StartGame();
+  }
+  AddStartChallengeLog();
+  if (mCallback) mCallback();
+}
+
+void SelectItem::AddStartChallengeLog() {
+  if (!mGameTarget) return;
+  bool won = IsWon();
+  static const char* const kStart[] = {"StartDiff1", "StartDiff2", "StartDiff3"};
+  static const char* const kRestart[] = {"RestartDiff1", "RestartDiff2", "RestartDiff3"};
+  if (itemIndex >= 0 && itemIndex <= 2)
+    frame::LogManager::LogCommonEvent(won ? kRestart[itemIndex] : kStart[itemIndex], "", 0);
+  const char* kind = nullptr;
+  switch (mGameTarget->targetType) {
+    case GameTargetType::NumberTarget:
+      kind = "StartNumberC";
+      break;
+    case GameTargetType::TimeLimitedTarget:
+      kind = "StartTimeLimitedC";
+      break;
+    case GameTargetType::SurvivalTarget:
+      kind = "StartSurvivalC";
+      break;
+    case GameTargetType::UpMoreRowsOneTime:
+      kind = "StartUpTwoLinesC";
+      break;
+  }
+  if (kind) frame::LogManager::LogCommonEvent(kind, "", 0);
+}
+
+}  // namespace challenges

@@ -1,0 +1,198 @@
+// The game killed at random moments: each time the store must open on the next start and the
+// round must resume exactly as the last snapshot that reached storage. QUORBIT_KILL_ROUNDS sets
+// how many kills a run makes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "tests/app/GamePlay.h"
+#include "tests/app/RunBinary.h"
+
+namespace {
+
+using nlohmann::json;
+
+int KillRounds() {
+  const char* v = std::getenv("QUORBIT_KILL_ROUNDS");
+  int n = v ? std::atoi(v) : 0;
+  return n > 0 ? n : 8;
+}
+
+// Starts the binary on a script with its stdout on a pipe, reads it line by line and kills it
+// with SIGKILL right after the line "tick <killAfter>" (plus a random few hundred microseconds).
+// Returns whether the kill happened before the script ended.
+bool PlayAndKill(const std::string& script, const std::string& dir, const std::string& args, int killAfter,
+                 int extraMicros) {
+  const std::string file = dir + "/play.txt";
+  std::ofstream(file) << script;
+  int out[2];
+  if (pipe(out) != 0) return false;
+  std::vector<std::string> argv = {QUORBIT_BINARY, "--headless", "--script", file, "--data-dir", dir};
+  std::istringstream extra(args);
+  for (std::string a; extra >> a;) argv.push_back(a);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    int err = open((dir + "/play-stderr.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (err >= 0) dup2(err, 2);
+    close(out[0]);
+    close(out[1]);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    execv(cargv[0], cargv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  const std::string want = "tick " + std::to_string(killAfter);
+  std::string acc;
+  bool killed = false;
+  char buf[4096];
+  while (!killed) {
+    ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    acc.append(buf, static_cast<size_t>(n));
+    for (size_t nl; !killed && (nl = acc.find('\n')) != std::string::npos; acc.erase(0, nl + 1)) {
+      if (acc.compare(0, nl, want) == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(extraMicros));
+        kill(pid, SIGKILL);
+        killed = true;
+      }
+    }
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+struct Stored {
+  bool opened = false;
+  std::string integrity;
+  std::vector<std::string> keys;
+  json player;  // null when absent
+};
+
+// Reads the store the way a fresh process would: opening it rolls back a half-done commit.
+Stored ReadStore(const std::string& path) {
+  Stored s;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return s;
+  }
+  s.opened = true;
+  auto each = [&](const char* sql, auto&& row) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW) row(st);
+    sqlite3_finalize(st);
+  };
+  each("PRAGMA integrity_check",
+       [&](sqlite3_stmt* st) { s.integrity += reinterpret_cast<const char*>(sqlite3_column_text(st, 0)); });
+  each("SELECT key, value FROM kv", [&](sqlite3_stmt* st) {
+    const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    s.keys.push_back(key);
+    if (key == "player_data_save") {
+      const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      s.player = json::parse(v ? v : "", nullptr, false);
+    }
+  });
+  sqlite3_close(db);
+  return s;
+}
+
+// The link flags of a `dump board`, encoded as the record stores them.
+std::vector<int> LinkFlags(const json& board) {
+  std::vector<int> flags(96, 0);
+  for (int i = 0; i < 48; ++i) {
+    const json& c = board["cells"][static_cast<size_t>(i)];
+    if (c.is_null()) continue;
+    for (int j : c["links"]) {
+      if (j == i + 1 && i % 6 != 5) flags[static_cast<size_t>(2 * i)] = 1;
+      if (j == i + 6 && i < 42) flags[static_cast<size_t>(2 * i + 1)] = 1;
+    }
+  }
+  return flags;
+}
+
+TEST(Kill, EveryKillLeavesAStoreThatResumesTheLastStoredSnapshot) {
+  const std::string dir = TempDir("kill");
+  std::mt19937 rng(20210315);
+  bool inRound = false;
+  int resumed = 0, killed = 0, hot = 0;  // hot: kills that left a commit half done
+  for (int round = 1; round <= KillRounds() && !HasFailure(); ++round) {
+    SCOPED_TRACE("kill " + std::to_string(round) + ", files in " + dir);
+    // Play: a stored round in progress resumes behind the waiting panel first. The record is
+    // stored at once and then every few moves (the app going to the background and back).
+    gameplay::PlayOptions o;
+    o.frames = 10 * 60 * 60;
+    o.savePointEvery = 5;
+    o.ticks = true;
+    std::string script = "player set isNewUser false\nplayer set dailyChallengeShowTimes 3\n";
+    if (inRound) script += "frames 1\ntap btn_GameWaitingContinue\n";
+    script += "app pause\napp resume\necho tick 0\n" + gameplay::RandomPlay(static_cast<uint32_t>(round), o);
+    const int killAfter = std::uniform_int_distribution<int>(1, 600)(rng);
+    const int extra = std::uniform_int_distribution<int>(0, 3000)(rng);
+    ASSERT_TRUE(PlayAndKill(script, dir, "--scene 2 --seed " + std::to_string(round) + " --now 2021-03-15T10:00:00",
+                            killAfter, extra))
+        << "the play did not reach tick " << killAfter;
+    ++killed;
+
+    // What reached storage.
+    if (std::filesystem::exists(dir + "/save.db-journal")) ++hot;
+    const Stored s = ReadStore(dir + "/save.db");
+    ASSERT_TRUE(s.opened);
+    EXPECT_EQ(s.integrity, "ok");
+    ASSERT_TRUE(s.player.is_object()) << "the record is missing or unreadable";
+    for (const std::string& k : s.keys) EXPECT_EQ(k.find(".unreadable"), std::string::npos) << k;
+    inRound = s.player.value("isInGaming", false);
+
+    // A fresh start on the same folder, from the loading screen.
+    BinaryRun r = RunScript("wait 8\ndump scene\ndump board\ndump player\n", dir,
+                            "--seed 99 --now 2021-03-16T09:00:00");
+    ASSERT_EQ(r.status, 0) << (r.lines.empty() ? "" : r.lines.back());
+    ASSERT_EQ(r.json.size(), 3u);
+    const json &scene = r.json[0], &board = r.json[1], &player = r.json[2];
+    // Loading fills the record from the store: what it shows is what was stored.
+    EXPECT_EQ(player["maxScore"], s.player["maxScore"]);
+    EXPECT_EQ(player["blockData"], s.player["blockData"]);
+    if (!inRound) {
+      EXPECT_EQ(scene["state"], "StartSceneState") << "no round in progress opens the start screen";
+      continue;
+    }
+    ++resumed;
+    EXPECT_EQ(scene["scene"], 2);
+    EXPECT_NE(std::find(scene["panels"].begin(), scene["panels"].end(), "pnl_GameWaiting"), scene["panels"].end())
+        << scene.dump();
+    ASSERT_TRUE(board.is_object());
+    std::vector<int> numbers;
+    for (const json& c : board["cells"]) numbers.push_back(c.is_null() ? 0 : c["n"].get<int>());
+    EXPECT_EQ(json(numbers), s.player["blockData"]);
+    EXPECT_EQ(json(LinkFlags(board)), s.player["blockConnectData"]);
+    EXPECT_EQ(board["score"], s.player["curScore"]);
+    EXPECT_NEAR(board["curLevelTimer"].get<double>(), s.player["curLevelTime"].get<double>(), 1e-4);
+    EXPECT_NEAR(board["newLevelTimer"].get<double>(), s.player["newLevelTime"].get<double>(), 1e-4);
+    EXPECT_TRUE(gameplay::BoardProblems(board).empty());
+  }
+  fprintf(stderr, "STATS killed %d resumed %d hot %d\n", killed, resumed, hot);
+  EXPECT_EQ(killed, KillRounds());
+  EXPECT_GE(resumed, 1) << "no kill left a round to resume: the test proved nothing";
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+}  // namespace
