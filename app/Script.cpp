@@ -66,8 +66,8 @@ bool CheckLine(const ScriptLine& l, std::string& err) {
   size_t kinds = std::char_traits<char>::length(sh.kinds);
   for (int i = 0; i < n; ++i) {
     char k = sh.kinds[std::min<size_t>(i, kinds - 1)];
-    double d;
-    long long v;
+    double d = 0;
+    long long v = 0;
     if (k == 'n' && !ParseFloat(l.args[i], d)) {
       err = "bad number \"" + l.args[i] + "\"";
       return false;
@@ -79,22 +79,22 @@ bool CheckLine(const ScriptLine& l, std::string& err) {
   }
   // Finer checks that need no game state.
   if (l.cmd == "frames") {
-    long long v;
+    long long v = 0;
     ParseInt(l.args[0], v);
     if (v < 0 || v > 10000000) return err = "frames must be between 0 and 10000000", false;
   }
   if (l.cmd == "wait") {
-    double d;
+    double d = 0;
     ParseFloat(l.args[0], d);
     if (d < 0 || d > 1e6) return err = "wait must be between 0 and 1000000 seconds", false;
   }
   if (l.cmd == "dt") {
-    double d;
+    double d = 0;
     ParseFloat(l.args[0], d);
     if (d <= 0 || d > 1) return err = "dt must be more than 0 and at most 1 second", false;
   }
   if (l.cmd == "drag" && n == 5) {
-    long long v;
+    long long v = 0;
     ParseInt(l.args[4], v);
     if (v < 1 || v > 10000) return err = "drag steps must be between 1 and 10000", false;
   }
@@ -118,7 +118,7 @@ bool CheckLine(const ScriptLine& l, std::string& err) {
     bool ok = (b == "clear" && n == 1) || ((b == "put" || b == "link") && n == 3);
     if (!ok) return err = "board takes: clear | put CELL NUMBER | link A B", false;
     for (int i = 1; i < n; ++i) {
-      long long v;
+      long long v = 0;
       if (!ParseInt(l.args[i], v)) return err = "bad integer \"" + l.args[i] + "\"", false;
     }
   }

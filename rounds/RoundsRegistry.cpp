@@ -2,8 +2,13 @@
 
 #include "engine/Layout.h"
 #include "rounds/CommonMsgPanel.h"
+#include "rounds/DailyChallengeFailPanel.h"
 #include "rounds/DailyChallengeTitlePanel.h"
+#include "rounds/DailyChallengeWinPanel.h"
+#include "rounds/DebugPanelOpener.h"
 #include "rounds/GameAfterRvAd.h"
+#include "rounds/GameDebugPanel.h"
+#include "rounds/GameGuidePanel.h"
 #include "rounds/GamePausePanel.h"
 #include "rounds/GameRateUsPanel.h"
 #include "rounds/GameRewardAdCountDown.h"
@@ -45,6 +50,11 @@ void RegisterRoundsComponents() {
   ComponentRegistry::Register<CommonMsgPanel>();
   ComponentRegistry::Register<NormalGameTitlePanel>();
   ComponentRegistry::Register<DailyChallengeTitlePanel>();
+  ComponentRegistry::Register<GameGuidePanel>();
+  ComponentRegistry::Register<DailyChallengeWinPanel>();
+  ComponentRegistry::Register<DailyChallengeFailPanel>();
+  ComponentRegistry::Register<GameDebugPanel>();
+  ComponentRegistry::Register<DebugPanelOpener>();
 
   Bind("ClickResume", &GamePausePanel::ClickResume);
   Bind("ClickClose", &GamePausePanel::ClickClose);
@@ -75,6 +85,26 @@ void RegisterRoundsComponents() {
   Bind("ClickClose", &GameRateUsPanel::ClickClose);
 
   Bind("ConfirmCallback", &CommonMsgPanel::ConfirmCallback);
+
+  Bind("Share", &DailyChallengeWinPanel::Share);
+  Bind("Continue", &DailyChallengeWinPanel::Continue);
+  Bind("ClickRetryBtn", &DailyChallengeFailPanel::ClickRetryBtn);
+  Bind("ClickCloseBtn", &DailyChallengeFailPanel::ClickCloseBtn);
+
+  Bind("AddTargetNumber", &GameDebugPanel::AddTargetNumber);
+  Bind("SubTargetNumber", &GameDebugPanel::SubTargetNumber);
+  Bind("AddTargetCount", &GameDebugPanel::AddTargetCount);
+  Bind("SubTargetCount", &GameDebugPanel::SubTargetCount);
+  Bind("AddUpRowCount", &GameDebugPanel::AddUpRowCount);
+  Bind("SubUpRowCount", &GameDebugPanel::SubUpRowCount);
+  Bind("AddTimeScale", &GameDebugPanel::AddTimeScale);
+  Bind("SubTimeScale", &GameDebugPanel::SubTimeScale);
+  Bind("ClickBtnNumberTarget", &GameDebugPanel::ClickBtnNumberTarget);
+  Bind("ClickBtnTimeLimited", &GameDebugPanel::ClickBtnTimeLimited);
+  Bind("ClickBtnSurvival", &GameDebugPanel::ClickBtnSurvival);
+  Bind("ClickUpMoreRow", &GameDebugPanel::ClickUpMoreRow);
+  Bind("Close", &GameDebugPanel::Close);
+  Bind("ShowDebugPanel", &DebugPanelOpener::ShowDebugPanel);
 }
 
 }  // namespace rounds

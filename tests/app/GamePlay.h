@@ -16,8 +16,9 @@ namespace gameplay {
 // Points on the popup buttons of the game screen, in world units. A touch there is harmless when
 // the popup is closed (it lands on the board or on nothing), so blind touches move play along
 // whatever is open: the continue offer, the score panels, the pause panel, the rate prompt, the
-// celebrations, the waiting panel, the challenge result panels and the start screen. The points sit off the centre so that most of them miss the
-// pause panel's home button, which lies under several of them.
+// celebrations, the waiting panel, the challenge result panels and the start screen. The points
+// sit off the centre so that they miss the pause panel's home button, which lies under several
+// of the buttons.
 struct Spot {
   const char* what;
   float x, y;
@@ -29,6 +30,7 @@ inline const std::vector<Spot>& Spots() {
       {"pause", -452, 800, 1},         {"resume", 0, 80, 2},     {"pause retry", 0, -95, 1},
       {"pause close", 385, 470, 1},    {"rate close", 385, 270, 2}, {"celebration", 250, -370, 1},
       {"start", 0, -420, 1},           {"challenge result", 320, -358, 1},
+      {"challenge close", -310, -358, 1},
   };
   return spots;
 }

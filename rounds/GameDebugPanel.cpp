@@ -1,0 +1,118 @@
+#include "rounds/GameDebugPanel.h"
+
+#include "board/MergeGameLogic.h"
+#include "frame/GameManager.h"
+#include "frame/MergeGameSceneState.h"
+#include "frame/UIFacade.h"
+#include "frame/UIManger.h"
+#include "player/PlayerManager.h"
+#include "rounds/DailyChallengeTitlePanel.h"
+#include "rounds/PanelServices.h"
+#include "rounds/PanelSupport.h"
+
+namespace rounds {
+
+void GameDebugPanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
+  ctx.RefObject(fields, "txt_TargetNumber", txt_TargetNumber);
+  ctx.RefObject(fields, "txt_TargetCount", txt_TargetCount);
+  ctx.RefObject(fields, "txt_UpRowCount", txt_UpRowCount);
+  ctx.RefObject(fields, "txt_TimeScale", txt_TimeScale);
+}
+
+void GameDebugPanel::Awake() {
+  engine::GameObject* self = gameObject();
+  panel::Resolve(self, "txt_TargetNumber", txt_TargetNumber);
+  panel::Resolve(self, "txt_TargetCount", txt_TargetCount);
+  panel::Resolve(self, "txt_UpRowCount", txt_UpRowCount);
+  panel::Resolve(self, "txt_TimeScale", txt_TimeScale);
+  playerManager = CurrentPlayerManager();
+  initData();
+  initUI();
+}
+
+void GameDebugPanel::OnEnable() {
+  initData();
+  initUI();
+}
+
+void GameDebugPanel::initData() {
+  targetNumber = 22;
+  targetCount = 1;
+  upRowCount = 1;
+  timeScale = 1;
+}
+
+void GameDebugPanel::initUI() {
+  panel::SetText(txt_TargetNumber, std::to_string(targetNumber));
+  panel::SetText(txt_TargetCount, std::to_string(targetCount));
+  panel::SetText(txt_UpRowCount, std::to_string(upRowCount));
+  panel::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
+}
+
+void GameDebugPanel::AddTargetNumber() {
+  ++targetNumber;
+  panel::SetText(txt_TargetNumber, std::to_string(targetNumber));
+}
+void GameDebugPanel::SubTargetNumber() {
+  --targetNumber;
+  panel::SetText(txt_TargetNumber, std::to_string(targetNumber));
+}
+void GameDebugPanel::AddTargetCount() {
+  ++targetCount;
+  panel::SetText(txt_TargetCount, std::to_string(targetCount));
+}
+void GameDebugPanel::SubTargetCount() {
+  --targetCount;
+  panel::SetText(txt_TargetCount, std::to_string(targetCount));
+}
+void GameDebugPanel::AddUpRowCount() {
+  ++upRowCount;
+  panel::SetText(txt_UpRowCount, std::to_string(upRowCount));
+}
+void GameDebugPanel::SubUpRowCount() {
+  --upRowCount;
+  panel::SetText(txt_UpRowCount, std::to_string(upRowCount));
+}
+void GameDebugPanel::AddTimeScale() {
+  timeScale += 0.1f;
+  panel::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
+}
+void GameDebugPanel::SubTimeScale() {
+  timeScale -= 0.1f;
+  panel::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
+}
+
+void GameDebugPanel::ClickBtnNumberTarget() {
+  StartChallenge(targetBuilder.CreateNumberTarget(targetNumber, targetCount));
+}
+void GameDebugPanel::ClickBtnTimeLimited() {
+  StartChallenge(targetBuilder.CreateTimeLimitedTarget(targetNumber, targetCount, 180.0f));
+}
+void GameDebugPanel::ClickBtnSurvival() {
+  StartChallenge(targetBuilder.CreateSurvivalTarget(targetNumber, targetCount, timeScale, upRowCount));
+}
+void GameDebugPanel::ClickUpMoreRow() {
+  StartChallenge(targetBuilder.CreateUpMoreRowTarget(targetNumber, targetCount, timeScale, upRowCount));
+}
+
+void GameDebugPanel::Close() {
+  panel::ButtonSound();
+  panel::HideSelf(this);
+}
+
+void GameDebugPanel::StartChallenge(const challenges::GameTarget& target) {
+  if (!playerManager) playerManager = CurrentPlayerManager();
+  if (playerManager) playerManager->SetGameTarget(target);
+  if (board::MergeGameLogic* logic = panel::Controller()) {
+    // A board left paused by an earlier round's panel would keep the new round frozen.
+    logic->GameResumed();
+    logic->StartGame();
+  } else if (frame::GameManager* root = frame::GameManager::Instance()) {
+    // From the start screen: the game screen starts the stored target when it opens.
+    if (root->uiManager && root->uiManager->mUIFacade)
+      root->uiManager->mUIFacade->ChangeSceneState<frame::MergeGameSceneState>();
+  }
+  panel::HideSelf(this);
+}
+
+}  // namespace rounds
