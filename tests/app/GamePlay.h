@@ -4,12 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace gameplay {
 
@@ -26,17 +25,28 @@ struct Spot {
 };
 inline const std::vector<Spot>& Spots() {
   static const std::vector<Spot> spots = {
-      {"continue", 250, -355, 3},      {"give up", 0, -448, 3},  {"retry or waiting", 250, -182, 3},
-      {"pause", -452, 800, 1},         {"resume", 0, 80, 2},     {"pause retry", 0, -95, 1},
-      {"pause close", 385, 470, 1},    {"rate close", 385, 270, 2}, {"celebration", 250, -370, 1},
-      {"start", 0, -420, 1},           {"challenge result", 320, -358, 1},
+      {"continue", 250, -355, 3},
+      {"give up", 0, -448, 3},
+      {"retry or waiting", 250, -182, 3},
+      {"pause", -452, 800, 1},
+      {"resume", 0, 80, 2},
+      {"pause retry", 0, -95, 1},
+      {"pause close", 385, 470, 1},
+      {"rate close", 385, 270, 2},
+      {"celebration", 250, -370, 1},
+      {"start", 0, -420, 1},
+      {"challenge result", 320, -358, 1},
       {"challenge close", -310, -358, 1},
   };
   return spots;
 }
 
-inline float CellX(int cell) { return static_cast<float>(cell % 6 * 180 - 450); }
-inline float CellY(int cell) { return static_cast<float>(cell / 6 * 180 - 740); }
+inline float CellX(int cell) {
+  return static_cast<float>(cell % 6 * 180 - 450);
+}
+inline float CellY(int cell) {
+  return static_cast<float>(cell / 6 * 180 - 740);
+}
 
 struct PlayOptions {
   int frames = 60 * 60;    // simulated play to produce, in frames of 1/60 s
@@ -135,10 +145,13 @@ inline bool Orthogonal(int a, int b) {
 // between equal numbers, groups above four blocks, numbers out of range.
 inline std::vector<std::string> BoardProblems(const nlohmann::json& board) {
   std::vector<std::string> bad;
-  auto say = [&](int cell, const std::string& what) { bad.push_back("cell " + std::to_string(cell) + ": " + what); };
+  auto say = [&](int cell, const std::string& what) {
+    bad.push_back("cell " + std::to_string(cell) + ": " + what);
+  };
   const nlohmann::json& cells = board.at("cells");
   if (!cells.is_array() || cells.size() != 48) return {"cells is not an array of 48"};
-  if (!board.at("incoming").is_array() || board.at("incoming").size() != 6) return {"incoming is not an array of 6"};
+  if (!board.at("incoming").is_array() || board.at("incoming").size() != 6)
+    return {"incoming is not an array of 6"};
   const int top = board.at("maxNumber").get<int>();
   for (int i = 0; i < 48; ++i) {
     const nlohmann::json& c = cells[static_cast<size_t>(i)];

@@ -148,7 +148,8 @@ TEST(Kill, EveryKillLeavesAStoreThatResumesTheLastStoredSnapshot) {
     script += "app pause\napp resume\necho tick 0\n" + gameplay::RandomPlay(static_cast<uint32_t>(round), o);
     const int killAfter = std::uniform_int_distribution<int>(1, 600)(rng);
     const int extra = std::uniform_int_distribution<int>(0, 3000)(rng);
-    ASSERT_TRUE(PlayAndKill(script, dir, "--scene 2 --seed " + std::to_string(round) + " --now 2021-03-15T10:00:00",
+    ASSERT_TRUE(PlayAndKill(script, dir,
+                            "--scene 2 --seed " + std::to_string(round) + " --now 2021-03-15T10:00:00",
                             killAfter, extra))
         << "the play did not reach tick " << killAfter;
     ++killed;
@@ -177,7 +178,8 @@ TEST(Kill, EveryKillLeavesAStoreThatResumesTheLastStoredSnapshot) {
     }
     ++resumed;
     EXPECT_EQ(scene["scene"], 2);
-    EXPECT_NE(std::find(scene["panels"].begin(), scene["panels"].end(), "pnl_GameWaiting"), scene["panels"].end())
+    EXPECT_NE(std::find(scene["panels"].begin(), scene["panels"].end(), "pnl_GameWaiting"),
+              scene["panels"].end())
         << scene.dump();
     ASSERT_TRUE(board.is_object());
     std::vector<int> numbers;
@@ -189,7 +191,9 @@ TEST(Kill, EveryKillLeavesAStoreThatResumesTheLastStoredSnapshot) {
     EXPECT_NEAR(board["newLevelTimer"].get<double>(), s.player["newLevelTime"].get<double>(), 1e-4);
     EXPECT_TRUE(gameplay::BoardProblems(board).empty());
   }
-  fprintf(stderr, "STATS killed %d resumed %d hot %d\n", killed, resumed, hot);
+  RecordProperty("kills", killed);
+  RecordProperty("resumed", resumed);
+  RecordProperty("halfDoneCommits", hot);
   EXPECT_EQ(killed, KillRounds());
   EXPECT_GE(resumed, 1) << "no kill left a round to resume: the test proved nothing";
   if (!HasFailure()) std::filesystem::remove_all(dir);

@@ -21,8 +21,8 @@ const char* kClock = "--seed 1 --now 2021-03-15T10:00:00";
 
 // The full board every continue scenario lays out, rows bottom to top; the scripts put a 14 in
 // one cell instead.
-const int kFull[48] = {1, 8,  3, 10, 5, 12, 10, 5, 12, 7, 2,  9, 7, 2,  9, 4, 11, 6, 4, 11, 6, 1, 8, 3,
-                       1, 8,  3, 10, 5, 12, 10, 5, 12, 7, 2,  9, 7, 2,  9, 4, 11, 6, 4, 11, 6, 1, 8, 3};
+const int kFull[48] = {1, 8, 3, 10, 5, 12, 10, 5, 12, 7, 2, 9, 7, 2, 9, 4, 11, 6, 4, 11, 6, 1, 8, 3,
+                       1, 8, 3, 10, 5, 12, 10, 5, 12, 7, 2, 9, 7, 2, 9, 4, 11, 6, 4, 11, 6, 1, 8, 3};
 
 struct Moment {
   std::vector<json> dumps;
@@ -38,8 +38,8 @@ class Scenario {
  public:
   // Runs tests/scenarios/<name>.txt; `prelude` lines go first, @DIR@ becomes the data folder and
   // the `subst` pairs replace other markers.
-  Scenario(const std::string& name, const std::string& dir, const std::string& args, const std::string& prelude = "",
-           const std::map<std::string, std::string>& subst = {})
+  Scenario(const std::string& name, const std::string& dir, const std::string& args,
+           const std::string& prelude = "", const std::map<std::string, std::string>& subst = {})
       : mName(name), mDir(dir) {
     std::ifstream in(std::string(QUORBIT_SOURCE_DIR) + "/tests/scenarios/" + name + ".txt");
     std::stringstream text;
@@ -65,19 +65,30 @@ class Scenario {
 
   // The run ended normally and printed every moment of the script.
   void ExpectComplete(const std::vector<std::string>& moments) const {
-    ASSERT_EQ(run.status, 0) << mName << " in " << mDir << ": " << (run.lines.empty() ? "" : run.lines.back());
+    ASSERT_EQ(run.status, 0) << mName << " in " << mDir << ": "
+                             << (run.lines.empty() ? "" : run.lines.back());
     for (const json& j : run.json) ASSERT_FALSE(j.is_object() && j.contains("error")) << j.dump();
     for (const std::string& m : moments) ASSERT_TRUE(mAt.count(m)) << mName << " never reached @" << m;
   }
 
-  const json& Scene(const std::string& m) const { return Get(m, [](const json& j) { return j.contains("scene"); }); }
-  const json& Board(const std::string& m) const { return Get(m, [](const json& j) { return j.contains("cells"); }); }
+  const json& Scene(const std::string& m) const {
+    return Get(m, [](const json& j) { return j.contains("scene"); });
+  }
+  const json& Board(const std::string& m) const {
+    return Get(m, [](const json& j) { return j.contains("cells"); });
+  }
   const json& Player(const std::string& m) const {
     return Get(m, [](const json& j) { return j.contains("blockData"); });
   }
-  const json& Events(const std::string& m) const { return Get(m, [](const json& j) { return j.contains("sent"); }); }
-  const json& Audio(const std::string& m) const { return Get(m, [](const json& j) { return j.contains("bg"); }); }
-  const json& Tree(const std::string& m) const { return Get(m, [](const json& j) { return j.is_array(); }); }
+  const json& Events(const std::string& m) const {
+    return Get(m, [](const json& j) { return j.contains("sent"); });
+  }
+  const json& Audio(const std::string& m) const {
+    return Get(m, [](const json& j) { return j.contains("bg"); });
+  }
+  const json& Tree(const std::string& m) const {
+    return Get(m, [](const json& j) { return j.is_array(); });
+  }
 
   BinaryRun run;
 
@@ -100,8 +111,9 @@ class Scenario {
 const json* Obj(const json& tree, const std::string& panel, const std::string& leaf) {
   for (const json& o : tree) {
     const std::string p = o.value("path", "");
-    const bool named = p == leaf || (p.size() > leaf.size() && p.compare(p.size() - leaf.size(), leaf.size(), leaf) == 0 &&
-                                      p[p.size() - leaf.size() - 1] == '/');
+    const bool named =
+        p == leaf || (p.size() > leaf.size() && p.compare(p.size() - leaf.size(), leaf.size(), leaf) == 0 &&
+                      p[p.size() - leaf.size() - 1] == '/');
     if (!named) continue;
     if (!panel.empty()) {
       size_t a = p.find('/');
@@ -193,8 +205,10 @@ class ScenarioTest : public ::testing::Test {
  protected:
   void SetUp() override { dir = TempDir("scenario"); }
   void TearDown() override {
-    if (!HasFailure()) std::filesystem::remove_all(dir);
-    else std::fprintf(stderr, "scenario files kept in %s\n", dir.c_str());
+    if (!HasFailure())
+      std::filesystem::remove_all(dir);
+    else
+      std::fprintf(stderr, "scenario files kept in %s\n", dir.c_str());
   }
   std::string dir;
 };
@@ -208,7 +222,9 @@ struct RoundCase {
   int bestAfter;
 };
 
-void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ClassicRound : public ScenarioTest, public ::testing::WithParamInterface<RoundCase> {};
 
@@ -229,7 +245,8 @@ TEST_P(ClassicRound, FromTheStartScreenToTheScorePanel) {
   const std::vector<int> laid = Numbers(s.Board("laid")), merged = Numbers(s.Board("merged"));
   EXPECT_EQ(s.Board("merged")["score"], 3);
   EXPECT_EQ(merged[1], 4);
-  for (int row = 0; row < 7; ++row) EXPECT_EQ(merged[static_cast<size_t>(row * 6)], laid[static_cast<size_t>(row * 6 + 6)]);
+  for (int row = 0; row < 7; ++row)
+    EXPECT_EQ(merged[static_cast<size_t>(row * 6)], laid[static_cast<size_t>(row * 6 + 6)]);
   EXPECT_EQ(merged[42], 0);
   for (int i = 2; i < 48; ++i) {
     if (i % 6 != 0) {
@@ -247,7 +264,8 @@ TEST_P(ClassicRound, FromTheStartScreenToTheScorePanel) {
   // Giving up greys the board out, then the score panel opens.
   const json& end = s.Scene("end");
   EXPECT_TRUE(HasPanel(end, c.panel)) << end.dump();
-  EXPECT_FALSE(HasPanel(end, std::string(c.panel) == "pnl_Score" ? "pnl_NewScore" : "pnl_Score")) << end.dump();
+  EXPECT_FALSE(HasPanel(end, std::string(c.panel) == "pnl_Score" ? "pnl_NewScore" : "pnl_Score"))
+      << end.dump();
   EXPECT_FALSE(HasPanel(end, "pnl_RewardAd"));
   EXPECT_EQ(end["paused"], true);
   EXPECT_EQ(s.Audio("end")["bg"], nullptr);
@@ -361,7 +379,8 @@ TEST_F(ScenarioTest, PauseStopsTheRoundResumeRetryAndHomeLeaveIt) {
 
 TEST_F(ScenarioTest, ThreeContinuesThroughTheVideoThenTheRoundEnds) {
   Scenario s("continue_video", dir, std::string("--scene 2 ") + kClock);
-  s.ExpectComplete({"offer1", "video1", "resumed1", "offer2", "resumed2", "offer3", "resumed3", "over", "score"});
+  s.ExpectComplete(
+      {"offer1", "video1", "resumed1", "offer2", "resumed2", "offer3", "resumed3", "over", "score"});
 
   ExpectOffer(s, "offer1", 2);
   EXPECT_EQ(s.Player("offer1")["curLeftRewardAdTimes"], 3);
@@ -491,7 +510,8 @@ TEST_F(ScenarioTest, QuitThenStartAgainResumesTheStoredBoardBehindTheWaitingPane
   EXPECT_EQ(Numbers(resumed), Numbers(before));
   for (size_t i = 0; i < 48; ++i) {
     if (before["cells"][i].is_null()) continue;
-    auto a = before["cells"][i]["links"].get<std::vector<int>>(), b = resumed["cells"][i]["links"].get<std::vector<int>>();
+    auto a = before["cells"][i]["links"].get<std::vector<int>>(),
+         b = resumed["cells"][i]["links"].get<std::vector<int>>();
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     EXPECT_EQ(b, a) << "links of cell " << i;
@@ -506,7 +526,8 @@ TEST_F(ScenarioTest, QuitThenStartAgainResumesTheStoredBoardBehindTheWaitingPane
   // Its button resumes play, and the clock runs on from the stored time.
   EXPECT_TRUE(Panels(second.Scene("continued")).empty());
   EXPECT_EQ(second.Scene("continued")["paused"], false);
-  EXPECT_GT(second.Board("running")["curLevelTimer"].get<float>(), resumed["curLevelTimer"].get<float>() + 0.9f);
+  EXPECT_GT(second.Board("running")["curLevelTimer"].get<float>(),
+            resumed["curLevelTimer"].get<float>() + 0.9f);
   EXPECT_EQ(Numbers(second.Board("running")), Numbers(before));
 }
 

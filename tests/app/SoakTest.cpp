@@ -73,27 +73,34 @@ TEST(SoakChecks, ReportEveryKindOfBrokenDump) {
     void (*breakIt)(json& board, json& tree);
   } cases[] = {
       {"one-sided link", [](json& b, json&) { b["cells"][7]["links"] = json::array(); }},
-      {"link across the row end", [](json& b, json&) {
+      {"link across the row end",
+       [](json& b, json&) {
          b["cells"][5]["links"] = {6};
          b["cells"][6]["links"] = {5};
        }},
       {"link to an empty cell", [](json& b, json&) { b["cells"][5]["links"] = {11}; }},
       {"link between equal numbers", [](json& b, json&) { b["cells"][7]["n"] = 5; }},
-      {"link listed twice", [](json& b, json&) { b["cells"][0]["links"] = {1, 1}; }},
-      {"group of five", [](json& b, json&) {
+      {"link listed twice",
+       [](json& b, json&) {
+         b["cells"][0]["links"] = {1, 1};
+       }},
+      {"group of five",
+       [](json& b, json&) {
          b["cells"][7]["links"] = {1, 13};
          b["cells"][13] = Cell(8, {7, 19});
          b["cells"][19] = Cell(6, {13});
        }},
       {"top number left on the board", [](json& b, json&) { b["cells"][5]["n"] = 20; }},
       {"destroyed block in a cell", [](json& b, json&) { b["cells"][5]["status"] = "DESTORY"; }},
-      {"placeholder with a number", [](json& b, json&) {
+      {"placeholder with a number",
+       [](json& b, json&) {
          b["cells"][11] = Cell(4, {});
          b["cells"][11]["type"] = "TAKEPLACE";
        }},
       {"block naming another cell", [](json&, json& t) { t[0]["block"]["cell"] = 2; }},
       {"cell without a live block", [](json&, json& t) { t.erase(t.begin()); }},
-      {"live block on no cell", [](json&, json& t) {
+      {"live block on no cell",
+       [](json&, json& t) {
          t.push_back({{"path", "x"}, {"block", {{"n", 7}, {"cell", 30}, {"status", "IDLE"}}}});
        }},
       {"same block in two cells", [](json& b, json&) { b["cells"][11] = b["cells"][5]; }},
@@ -101,7 +108,8 @@ TEST(SoakChecks, ReportEveryKindOfBrokenDump) {
   for (const Case& c : cases) {
     json board = SmallBoard(), tree = TreeOf(board);
     c.breakIt(board, tree);
-    const size_t found = gameplay::BoardProblems(board).size() + gameplay::TreeBoardProblems(tree, board).size();
+    const size_t found =
+        gameplay::BoardProblems(board).size() + gameplay::TreeBoardProblems(tree, board).size();
     EXPECT_GT(found, 0u) << c.what;
   }
 }
@@ -115,13 +123,15 @@ TEST_P(Soak, RandomPlayKeepsTheBoardConsistent) {
   o.frames = SoakMinutes() * 60 * 60;
   o.checkEvery = 8;
   o.treeEvery = 3;
-  const std::string script =
-      "player set isNewUser false\nplayer set dailyChallengeShowTimes 3\n" + gameplay::RandomPlay(seed, o) + "echo @end\ndump player\ndump events\n";
-  BinaryRun r = RunScript(script, dir, "--scene 2 --seed " + std::to_string(seed) + " --now 2021-03-15T10:00:00");
+  const std::string script = "player set isNewUser false\nplayer set dailyChallengeShowTimes 3\n" +
+                             gameplay::RandomPlay(seed, o) + "echo @end\ndump player\ndump events\n";
+  BinaryRun r =
+      RunScript(script, dir, "--scene 2 --seed " + std::to_string(seed) + " --now 2021-03-15T10:00:00");
   const std::string err = ReadFile(dir + "/stderr.txt");
   ASSERT_EQ(r.status, 0) << "seed " << seed << ", files in " << dir << "\n" << err.substr(0, 4000);
   for (const char* fault : {"runtime error", "AddressSanitizer", "LeakSanitizer", "[error]"})
-    EXPECT_EQ(err.find(fault), std::string::npos) << fault << " in the log of seed " << seed << ", files in " << dir;
+    EXPECT_EQ(err.find(fault), std::string::npos)
+        << fault << " in the log of seed " << seed << ", files in " << dir;
 
   // Walk the output: each checkpoint is a board dump, sometimes with the scene and the tree of
   // the same frame.
@@ -169,7 +179,6 @@ TEST_P(Soak, RandomPlayKeepsTheBoardConsistent) {
   // The run must have played what it is meant to: many checks, several rounds, some continues.
   maxRound = player.at("userRoundCount").get<int>();
   const int minutes = SoakMinutes();
-  fprintf(stderr, "STATS seed %u boards %d trees %d rounds %d showrv %d giveup %d\n", seed, boards, trees, maxRound, CountEvent(events, "ShowRv"), CountEvent(events, "ClickGameOverButton"));
   EXPECT_GE(boards, minutes * 10);
   EXPECT_GE(trees, minutes);
   EXPECT_GE(maxRound, 1 + minutes / 5) << "rounds started";
