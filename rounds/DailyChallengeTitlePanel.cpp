@@ -48,7 +48,8 @@ player::PlayerManager* DailyChallengeTitlePanel::Manager() {
 
 std::string DailyChallengeTitlePanel::FormatTimeLeft(float leftTime) {
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(leftTime));
+  // The clock may pass zero within its last frame; the bar never shows a negative time.
+  std::snprintf(buf, sizeof buf, "%.2f", leftTime > 0 ? static_cast<double>(leftTime) : 0.0);
   return buf;
 }
 

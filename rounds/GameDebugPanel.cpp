@@ -1,5 +1,8 @@
 #include "rounds/GameDebugPanel.h"
 
+#include "challenges/DailyChallengeManager.h"
+#include "frame/TimeTool.h"
+
 #include "board/MergeGameLogic.h"
 #include "frame/GameManager.h"
 #include "frame/MergeGameSceneState.h"
@@ -100,8 +103,12 @@ void GameDebugPanel::Close() {
   panel::HideSelf(this);
 }
 
-void GameDebugPanel::StartChallenge(const challenges::GameTarget& target) {
+void GameDebugPanel::StartChallenge(const challenges::GameTarget& built) {
   if (!playerManager) playerManager = CurrentPlayerManager();
+  // A hand-made challenge counts as today's, so a win is stored under a real date.
+  challenges::GameTarget target = built;
+  if (target.dateKey.empty())
+    target.dateKey = challenges::DailyChallengeManager::GetDataKey(NexmoorFramework::TimeTool::GetDate());
   if (playerManager) playerManager->SetGameTarget(target);
   if (board::MergeGameLogic* logic = panel::Controller()) {
     // A board left paused by an earlier round's panel would keep the new round frozen.

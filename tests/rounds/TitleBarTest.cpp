@@ -125,7 +125,7 @@ TEST(TimeTextTest, TimeLeftHasExactlyTwoDecimals) {
   };
   for (const Case& c :
        {Case{89.98f, "89.98"}, Case{90, "90.00"}, Case{0, "0.00"}, Case{1.5f, "1.50"}, Case{59.999f, "60.00"},
-        Case{0.004f, "0.00"}, Case{-0.25f, "-0.25"}, Case{299.5f, "299.50"}}) {
+        Case{0.004f, "0.00"}, Case{-0.25f, "0.00"}, Case{299.5f, "299.50"}}) {
     EXPECT_EQ(DailyChallengeTitlePanel::FormatTimeLeft(c.seconds), c.text) << c.seconds;
   }
 }
