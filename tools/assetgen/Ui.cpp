@@ -20,21 +20,25 @@ struct Lcg {
 };
 
 Canvas Background() {
-  Canvas c(1080, 1920);
+  // Drawn at half the view's resolution and stretched: it is a soft gradient, and a full-size
+  // picture doubled the time and memory of the first frame.
+  const int W = 540, H = 960;
+  const float k = W / 1080.0f;
+  Canvas c(W, H);
   Rgba top = Hex(0x2A3A8C), mid = Hex(0x3B2A7A), bottom = Hex(0x1C1B4A), light = {0.55f, 0.7f, 1, 1};
-  // Three-stop gradient with a soft light from the top, in one pass over the big picture.
-  for (int y = 0; y < 1920; ++y) {
-    float t = (y + 0.5f) / 1920;
+  // Three-stop gradient with a soft light from the top, in one pass over the picture.
+  for (int y = 0; y < H; ++y) {
+    float t = (y + 0.5f) / H;
     Rgba row = t < 0.5f ? Mix(top, mid, t * 2) : Mix(mid, bottom, (t - 0.5f) * 2);
-    for (int x = 0; x < 1080; ++x) {
-      float d = std::hypot(x + 0.5f - 540, y + 0.5f - 180) / 700;
+    for (int x = 0; x < W; ++x) {
+      float d = std::hypot(x + 0.5f - 540 * k, y + 0.5f - 180 * k) / (700 * k);
       c.Set(x, y, d < 1 ? Mix(row, light, 0.08f * (1 - d)) : row);
     }
   }
   // A scatter of faint tiles.
   Lcg rng{20240601u};
   for (int i = 0; i < 34; ++i) {
-    float x = rng.Next() * 1080, y = rng.Next() * 1920, s = 40 + rng.Next() * 70,
+    float x = rng.Next() * W, y = rng.Next() * H, s = (40 + rng.Next() * 70) * k,
           a = 0.025f + rng.Next() * 0.04f;
     c.FillColor(
         {x - s, y - s, x + s, y + s},

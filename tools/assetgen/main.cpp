@@ -129,7 +129,10 @@ void WriteBoardMock(const Output& out, const std::string& path) {
       if (r == rel) return c;
     throw std::runtime_error("preview: missing " + rel);
   };
-  Canvas m = find("Sprite/UI/background.png");
+  const Canvas& bg = find("Sprite/UI/background.png");
+  Canvas m(1080, 1920);
+  for (int y = 0; y < 1920; ++y)
+    for (int x = 0; x < 1080; ++x) m.Set(x, y, bg.At(x * bg.Width() / 1080, y * bg.Height() / 1920));
   auto at = [&](const std::string& rel, float cx, float cy) {  // world units, origin at the centre, y up
     const Canvas& c = find(rel);
     m.Draw(c, 540 + cx - c.Width() / 2.f, 960 - cy - c.Height() / 2.f);
