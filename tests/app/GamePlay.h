@@ -1,8 +1,8 @@
 #pragma once
-// Random play for whole-game runs (soak, kill test, benchmark) and the checks that every dump of
+// Random play for whole-game runs (the soak and the kill test) and the checks that every dump of
 // such a run must pass.
-#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>

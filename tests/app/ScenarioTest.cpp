@@ -55,7 +55,6 @@ class Scenario {
     for (const std::string& line : run.lines) {
       if (!line.empty() && line[0] == '@') {
         label = line.substr(1);
-        mOrder.push_back(label);
         continue;
       }
       auto j = json::parse(line, nullptr, false);
@@ -103,7 +102,6 @@ class Scenario {
 
   std::string mName, mDir;
   std::map<std::string, Moment> mAt;
-  std::vector<std::string> mOrder;
 };
 
 // The active object `leaf` inside the top-level object `panel` of the game screen (or anywhere
