@@ -233,6 +233,9 @@ void SdlPlatform::Shutdown() {
     if (s.surface) SDL_FreeSurface(s.surface);
   }
   mSprites.clear();
+  for (auto& [key, surf] : mScaled)
+    if (surf) SDL_FreeSurface(surf);
+  mScaled.clear();
   mMixer.Close();
   mUseMixer = false;
   if (mTarget) SDL_DestroyTexture(mTarget);
@@ -459,6 +462,32 @@ const SdlPlatform::SpriteTex& SdlPlatform::Sprite(const std::string& path) {
   return mSprites.emplace(path, t).first->second;
 }
 
+SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, int w, int h) {
+  std::string key = path + "@" + std::to_string(w) + "x" + std::to_string(h);
+  auto it = mScaled.find(key);
+  if (it != mScaled.end()) return it->second;
+  if (mScaled.size() >= 256) {
+    for (auto& [k, surf] : mScaled) SDL_FreeSurface(surf);
+    mScaled.clear();
+  }
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (out) {
+    // Stretch from a plain copy: the kept one is run-length coded.
+    SDL_Surface* plainCopy = SDL_ConvertSurfaceFormat(t.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    bool ok = plainCopy && SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0;
+    if (plainCopy) SDL_FreeSurface(plainCopy);
+    if (ok) {
+      SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceRLE(out, 1);
+    } else {
+      SDL_FreeSurface(out);
+      out = nullptr;
+    }
+  }
+  mScaled.emplace(key, out);
+  return out;
+}
+
 void SdlPlatform::Render(const engine::DrawList& list) {
   engine::Vec2 view{1080, 1920};
   if (engine::Engine::HasCurrent()) view = engine::Engine::Current().viewSize;
@@ -580,12 +609,22 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
     SDL_Rect whole{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
                    static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))};
     bool plain = col.r == 255 && col.g == 255 && col.b == 255 && col.a == 255;
+    SDL_Surface* blit = nullptr;
+    SDL_Rect from = src;
     if (t.surface && plain && whole.w == src.w && whole.h == src.h) {
+      blit = t.surface;
+    } else if (t.surface && plain && src.x == 0 && src.y == 0 && src.w == t.w && src.h == t.h && whole.w > 0 &&
+               whole.h > 0) {
+      // A whole sprite drawn at another size: scale it once, then copy it like a native one.
+      blit = Scaled(*c.sprite, t, whole.w, whole.h);
+      from = SDL_Rect{0, 0, whole.w, whole.h};
+    }
+    if (blit) {
       // Straight onto the headless surface, after whatever the renderer still has queued.
       SDL_RenderFlush(mRenderer);
       SDL_Rect clip{mViewX, mViewY, mViewW, mViewH};
       SDL_SetClipRect(mSurface, &clip);
-      SDL_BlitSurface(t.surface, &src, mSurface, &whole);
+      SDL_BlitSurface(blit, &from, mSurface, &whole);
     } else {
       SDL_RenderCopyF(mRenderer, t.texture, &src, &dst);
     }

@@ -93,6 +93,8 @@ class SdlPlatform {
   void ReleasePointer(engine::Engine& e);
   void SetPaused(engine::Engine& e, bool paused);
   const SpriteTex& Sprite(const std::string& path);
+  // Headless: a sprite pre-scaled to a pixel size, kept for the next frames (nullptr on failure).
+  SDL_Surface* Scaled(const std::string& path, const SpriteTex& t, int w, int h);
   void DrawOne(const engine::DrawCmd& c, const ViewMapping& m);
   void DrawSprite(const engine::DrawCmd& c, const ViewMapping& m);
   void DrawRect(const engine::DrawCmd& c, const ViewMapping& m);
@@ -116,6 +118,7 @@ class SdlPlatform {
   int mViewX = 0, mViewY = 0, mViewW = 0, mViewH = 0;  // this frame's view in pixels
   int mPixelW = 0, mPixelH = 0;
   std::map<std::string, SpriteTex> mSprites;
+  std::map<std::string, SDL_Surface*> mScaled;
   TextCache mTexts;
   uint64_t mFrame = 0;
 

@@ -82,6 +82,7 @@ bool PlayAndKill(const std::string& script, const std::string& dir, const std::s
 
 struct Stored {
   bool opened = false;
+  std::string openError;
   std::string integrity;
   std::vector<std::string> keys;
   json player;  // null when absent
@@ -92,6 +93,11 @@ Stored ReadStore(const std::string& path) {
   Stored s;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    s.openError = db ? sqlite3_errmsg(db) : "out of memory";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path(), ec))
+      s.openError += " | " + e.path().filename().string() + " " +
+                     std::to_string(e.is_regular_file() ? e.file_size() : 0);
     sqlite3_close(db);
     return s;
   }
@@ -157,7 +163,7 @@ TEST(Kill, EveryKillLeavesAStoreThatResumesTheLastStoredSnapshot) {
     // What reached storage.
     if (std::filesystem::exists(dir + "/save.db-journal")) ++hot;
     const Stored s = ReadStore(dir + "/save.db");
-    ASSERT_TRUE(s.opened);
+    ASSERT_TRUE(s.opened) << s.openError;
     EXPECT_EQ(s.integrity, "ok");
     ASSERT_TRUE(s.player.is_object()) << "the record is missing or unreadable";
     for (const std::string& k : s.keys) EXPECT_EQ(k.find(".unreadable"), std::string::npos) << k;
