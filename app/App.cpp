@@ -1,6 +1,8 @@
 #include "app/App.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -8,9 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "app/Driver.h"
 #include "app/GameHooks.h"
@@ -19,10 +19,10 @@
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
 #include "frame/GameManager.h"
+#include "platform/sdl/SdlPlatform.h"
 #include "services/DesktopNativePlatform.h"
 #include "services/DeviceHooks.h"
 #include "services/NativeManager.h"
-#include "platform/sdl/SdlPlatform.h"
 
 #ifndef QUORBIT_ASSET_DIR
 #define QUORBIT_ASSET_DIR "assets"
@@ -70,13 +70,15 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& err) {
     } else if (a == "--seed") {
       long long s;
       if (!value(v)) return false;
-      if (!ParseInt(v, s) || s < 0) return err = "--seed needs a non-negative integer, got \"" + v + "\"", false;
+      if (!ParseInt(v, s) || s < 0)
+        return err = "--seed needs a non-negative integer, got \"" + v + "\"", false;
       o.haveSeed = true;
       o.seed = static_cast<unsigned long long>(s);
     } else if (a == "--now") {
       if (!value(o.now)) return false;
       engine::LocalDateTime t;
-      if (!engine::Clock::Parse(o.now, t)) return err = "--now needs YYYY-MM-DDTHH:MM:SS, got \"" + o.now + "\"", false;
+      if (!engine::Clock::Parse(o.now, t))
+        return err = "--now needs YYYY-MM-DDTHH:MM:SS, got \"" + o.now + "\"", false;
     } else if (a == "--scene") {
       long long s;
       if (!value(v)) return false;
@@ -86,8 +88,8 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& err) {
       if (!value(v)) return false;
       int w = 0, h = 0;
       char x = 0, extra = 0;
-      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 || h < 64 || w > 8192 ||
-          h > 8192)
+      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 || h < 64 ||
+          w > 8192 || h > 8192)
         return err = "--size needs WxH between 64 and 8192, got \"" + v + "\"", false;
       o.width = w;
       o.height = h;
@@ -121,7 +123,8 @@ bool MakeDirs(const std::string& path) {
 
 class AppRunner : public FrameRunner {
  public:
-  AppRunner(engine::Engine& e, SdlPlatform& p, bool headless) : mEngine(e), mPlatform(p), mHeadless(headless) {}
+  AppRunner(engine::Engine& e, SdlPlatform& p, bool headless)
+      : mEngine(e), mPlatform(p), mHeadless(headless) {}
 
   void RunFrame(float dt) override {
     bool quit = false;
@@ -234,7 +237,8 @@ int RunApp(int argc, char** argv) {
   if (o.haveSeed) {
     eng.random.Seed(o.seed);
   } else {
-    eng.random.Seed(static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    eng.random.Seed(
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
   }
   if (!o.now.empty()) {
     engine::LocalDateTime t;

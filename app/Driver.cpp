@@ -32,7 +32,8 @@ size_t Driver::RunPrelude(const std::vector<ScriptLine>& lines, std::string& err
   return i;
 }
 
-bool Driver::Run(const std::vector<ScriptLine>& lines, size_t from, std::string& error, int& errorLine, bool& quit) {
+bool Driver::Run(const std::vector<ScriptLine>& lines, size_t from, std::string& error, int& errorLine,
+                 bool& quit) {
   quit = false;
   for (size_t i = from; i < lines.size(); ++i) {
     if (!Exec(lines[i], error, quit)) {
@@ -161,10 +162,14 @@ bool Driver::Exec(const ScriptLine& l, std::string& err, bool& quit) {
     mEngine.PushKey(a[0]);
     Frames(1);
   } else if (l.cmd == "app") {
-    if (a[0] == "pause") mEngine.SendPause(true);
-    else if (a[0] == "resume") mEngine.SendPause(false);
-    else if (a[0] == "focus") mEngine.SendFocus(a[1] == "1");
-    else if (a[0] == "quit") mRunner.Quit();
+    if (a[0] == "pause")
+      mEngine.SendPause(true);
+    else if (a[0] == "resume")
+      mEngine.SendPause(false);
+    else if (a[0] == "focus")
+      mEngine.SendFocus(a[1] == "1");
+    else if (a[0] == "quit")
+      mRunner.Quit();
     Frames(1);
     if (a[0] == "quit") quit = true;
   } else if (l.cmd == "clock") {
@@ -182,19 +187,26 @@ bool Driver::Exec(const ScriptLine& l, std::string& err, bool& quit) {
   } else if (l.cmd == "dump") {
     const std::string& w = a[0];
     GameHooks::Dump hook;
-    if (w == "board") hook = mHooks.dumpBoard;
-    else if (w == "player") hook = mHooks.dumpPlayer;
-    else if (w == "challenges") hook = mHooks.dumpChallenges;
-    else if (w == "events") hook = mHooks.dumpEvents;
-    else if (w == "audio") hook = mHooks.dumpAudio;
-    else if (w == "native") hook = mHooks.dumpNative;
+    if (w == "board")
+      hook = mHooks.dumpBoard;
+    else if (w == "player")
+      hook = mHooks.dumpPlayer;
+    else if (w == "challenges")
+      hook = mHooks.dumpChallenges;
+    else if (w == "events")
+      hook = mHooks.dumpEvents;
+    else if (w == "audio")
+      hook = mHooks.dumpAudio;
+    else if (w == "native")
+      hook = mHooks.dumpNative;
     if (w == "scene") {
       Print(DumpScene());
     } else if (w == "tree") {
       Print(DumpTree());
     } else if (w == "log") {
       nlohmann::json arr = nlohmann::json::array();
-      for (auto& e : engine::Log::Captured()) arr.push_back({{"level", engine::LogLevelName(e.level)}, {"text", e.text}});
+      for (auto& e : engine::Log::Captured())
+        arr.push_back({{"level", engine::LogLevelName(e.level)}, {"text", e.text}});
       Print({{"log", arr}});
     } else if (hook) {
       Print(hook());

@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/GameHooks.h"
 #include "app/Script.h"

@@ -39,10 +39,10 @@ struct Shape {
 
 const std::map<std::string, Shape>& Shapes() {
   static const std::map<std::string, Shape> shapes = {
-      {"frames", {1, 1, "i"}}, {"wait", {1, 1, "n"}},  {"dt", {1, 1, "n"}},       {"down", {2, 2, "n"}},
-      {"move", {2, 2, "n"}},   {"up", {2, 2, "n"}},    {"drag", {4, 5, "nnnni"}}, {"tap", {1, 1, "s"}},
-      {"key", {1, 1, "s"}},    {"app", {1, 2, "si"}},  {"clock", {1, 1, "s"}},    {"player", {3, 3, "s"}},
-      {"board", {1, 3, "s"}},  {"ads", {1, 1, "s"}},   {"dump", {1, 1, "s"}},     {"screenshot", {1, 1, "s"}},
+      {"frames", {1, 1, "i"}},  {"wait", {1, 1, "n"}}, {"dt", {1, 1, "n"}},       {"down", {2, 2, "n"}},
+      {"move", {2, 2, "n"}},    {"up", {2, 2, "n"}},   {"drag", {4, 5, "nnnni"}}, {"tap", {1, 1, "s"}},
+      {"key", {1, 1, "s"}},     {"app", {1, 2, "si"}}, {"clock", {1, 1, "s"}},    {"player", {3, 3, "s"}},
+      {"board", {1, 3, "s"}},   {"ads", {1, 1, "s"}},  {"dump", {1, 1, "s"}},     {"screenshot", {1, 1, "s"}},
       {"echo", {0, 1000, "s"}},
   };
   return shapes;
@@ -100,7 +100,8 @@ bool CheckLine(const ScriptLine& l, std::string& err) {
   }
   if (l.cmd == "key") {
     const std::string& k = l.args[0];
-    if (k != "escape" && k != "back" && k != "space") return err = "unknown key \"" + k + "\" (escape, back, space)", false;
+    if (k != "escape" && k != "back" && k != "space")
+      return err = "unknown key \"" + k + "\" (escape, back, space)", false;
   }
   if (l.cmd == "app") {
     const std::string& a = l.args[0];
@@ -110,7 +111,8 @@ bool CheckLine(const ScriptLine& l, std::string& err) {
   }
   if (l.cmd == "clock") {
     engine::LocalDateTime t;
-    if (!engine::Clock::Parse(l.args[0], t)) return err = "bad time \"" + l.args[0] + "\" (YYYY-MM-DDTHH:MM:SS)", false;
+    if (!engine::Clock::Parse(l.args[0], t))
+      return err = "bad time \"" + l.args[0] + "\" (YYYY-MM-DDTHH:MM:SS)", false;
   }
   if (l.cmd == "player" && l.args[0] != "set") return err = "player takes: set FIELD VALUE", false;
   if (l.cmd == "board") {
@@ -132,7 +134,8 @@ bool CheckLine(const ScriptLine& l, std::string& err) {
                                   "tree",  "log",    "audio",      "native"};
     bool ok = false;
     for (auto* w : whats) ok = ok || l.args[0] == w;
-    if (!ok) return err = "dump takes board, player, challenges, events, scene, tree, log, audio or native", false;
+    if (!ok)
+      return err = "dump takes board, player, challenges, events, scene, tree, log, audio or native", false;
   }
   return true;
 }

@@ -11,10 +11,12 @@ class GameObject;
 class LayoutContext;
 
 // Declares the type name a component is registered and found under.
-#define QB_COMPONENT(Name)                            \
- public:                                              \
-  static constexpr const char* kTypeName = #Name;     \
-  const char* TypeName() const override { return kTypeName; }
+#define QB_COMPONENT(Name)                        \
+ public:                                          \
+  static constexpr const char* kTypeName = #Name; \
+  const char* TypeName() const override {         \
+    return kTypeName;                             \
+  }
 
 // A behaviour attached to a GameObject. Callbacks follow the usual engine order:
 // Awake (first activation) -> OnEnable -> Start (before the first Update) -> Update ...

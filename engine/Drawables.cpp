@@ -43,16 +43,19 @@ Binding ReadBinding(const nlohmann::json& f, const char* key) {
   } else if (it->is_object() && it->contains("method") && (*it)["method"].is_string()) {
     method = (*it)["method"].get<std::string>();
     if (it->contains("target")) {
-      if (!(*it)["target"].is_string()) throw std::runtime_error(std::string("\"") + key + ".target\" must be a name");
+      if (!(*it)["target"].is_string())
+        throw std::runtime_error(std::string("\"") + key + ".target\" must be a name");
       b.targetName = (*it)["target"].get<std::string>();
       if (!b.targetName.empty() && b.targetName[0] == '@') b.targetName = b.targetName.substr(1);
     }
   } else {
-    throw std::runtime_error(std::string("\"") + key + "\" must be \"Type.Method\" or {\"target\", \"method\"}");
+    throw std::runtime_error(std::string("\"") + key +
+                             "\" must be \"Type.Method\" or {\"target\", \"method\"}");
   }
   size_t dot = method.find('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == method.size())
-    throw std::runtime_error(std::string("\"") + key + "\" must name \"Type.Method\", got \"" + method + "\"");
+    throw std::runtime_error(std::string("\"") + key + "\" must name \"Type.Method\", got \"" + method +
+                             "\"");
   b.typeName = method.substr(0, dot);
   b.method = method.substr(dot + 1);
   return b;
@@ -78,11 +81,16 @@ void Image::LoadFields(const nlohmann::json& f, LayoutContext&) {
   ReadValue(f, "radius", cornerRadius);
   if (auto it = f.find("fillMethod"); it != f.end()) {
     std::string m = it->is_string() ? it->get<std::string>() : "";
-    if (m == "none") fillMethod = FillMethod::None;
-    else if (m == "horizontal") fillMethod = FillMethod::Horizontal;
-    else if (m == "vertical") fillMethod = FillMethod::Vertical;
-    else if (m == "radial") fillMethod = FillMethod::Radial360;
-    else throw std::runtime_error("\"fillMethod\" must be none, horizontal, vertical or radial");
+    if (m == "none")
+      fillMethod = FillMethod::None;
+    else if (m == "horizontal")
+      fillMethod = FillMethod::Horizontal;
+    else if (m == "vertical")
+      fillMethod = FillMethod::Vertical;
+    else if (m == "radial")
+      fillMethod = FillMethod::Radial360;
+    else
+      throw std::runtime_error("\"fillMethod\" must be none, horizontal, vertical or radial");
   }
 }
 
@@ -98,14 +106,20 @@ void Text::LoadFields(const nlohmann::json& f, LayoutContext&) {
   ReadValue(f, "bold", bold);
   if (auto it = f.find("align"); it != f.end()) {
     std::string a = it->is_string() ? it->get<std::string>() : "";
-    if (a == "left") align = TextAlign::Left;
-    else if (a == "center") align = TextAlign::Center;
-    else if (a == "right") align = TextAlign::Right;
-    else throw std::runtime_error("\"align\" must be left, center or right");
+    if (a == "left")
+      align = TextAlign::Left;
+    else if (a == "center")
+      align = TextAlign::Center;
+    else if (a == "right")
+      align = TextAlign::Right;
+    else
+      throw std::runtime_error("\"align\" must be left, center or right");
   }
 }
 
-void Text::DescribeInto(nlohmann::json& out) const { out["text"] = text; }
+void Text::DescribeInto(nlohmann::json& out) const {
+  out["text"] = text;
+}
 
 void InvokeBinding(const Binding& b, GameObject* from, bool value) {
   if (b.Empty()) return;
@@ -131,7 +145,8 @@ void InvokeBinding(const Binding& b, GameObject* from, bool value) {
     }
   }
   if (!target) {
-    Log::Error("no " + b.typeName + " found for " + b.typeName + "." + b.method + " (bound on " + from->Path() + ")");
+    Log::Error("no " + b.typeName + " found for " + b.typeName + "." + b.method + " (bound on " +
+               from->Path() + ")");
     return;
   }
   (*m)(target, value);
@@ -146,7 +161,9 @@ void Button::LoadFields(const nlohmann::json& f, LayoutContext&) {
   onClick = ReadBinding(f, "onClick");
 }
 
-void Button::OnPointerDown(Vec2) { mPressed = interactable; }
+void Button::OnPointerDown(Vec2) {
+  mPressed = interactable;
+}
 
 void Button::OnPointerUp(Vec2 p) {
   bool was = mPressed;
@@ -175,7 +192,9 @@ void Toggle::LoadFields(const nlohmann::json& f, LayoutContext& ctx) {
   onValueChanged = ReadBinding(f, "onValueChanged");
 }
 
-void Toggle::DescribeInto(nlohmann::json& out) const { out["isOn"] = isOn; }
+void Toggle::DescribeInto(nlohmann::json& out) const {
+  out["isOn"] = isOn;
+}
 
 void Toggle::SetIsOn(bool on, bool notify) {
   if (isOn == on) return;
@@ -187,7 +206,9 @@ void Toggle::SetIsOn(bool on, bool notify) {
   if (self) InvokeBinding(onValueChanged, gameObject(), on);
 }
 
-void Toggle::OnPointerDown(Vec2) { mPressed = interactable; }
+void Toggle::OnPointerDown(Vec2) {
+  mPressed = interactable;
+}
 
 void Toggle::OnPointerUp(Vec2 p) {
   bool was = mPressed;
@@ -207,7 +228,9 @@ void AudioSource::LoadFields(const nlohmann::json& f, LayoutContext&) {
   ReadValue(f, "volume", volume);
 }
 
-static AudioBackend* Backend() { return Engine::HasCurrent() ? Engine::Current().Audio() : nullptr; }
+static AudioBackend* Backend() {
+  return Engine::HasCurrent() ? Engine::Current().Audio() : nullptr;
+}
 
 void AudioSource::Play() {
   if (clip.empty()) return;

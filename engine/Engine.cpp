@@ -1,9 +1,8 @@
 #include "engine/Engine.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/Layout.h"
 #include "engine/Log.h"
@@ -14,7 +13,9 @@ namespace {
 Engine* gCurrent = nullptr;
 }
 
-Engine::Engine() { gCurrent = this; }
+Engine::Engine() {
+  gCurrent = this;
+}
 
 Engine::~Engine() {
   // Tear the world down while this engine is current, so callbacks (and detaching from the
@@ -29,8 +30,12 @@ Engine::~Engine() {
   gCurrent = previous == this ? nullptr : previous;
 }
 
-Engine& Engine::Current() { return *gCurrent; }
-bool Engine::HasCurrent() { return gCurrent != nullptr; }
+Engine& Engine::Current() {
+  return *gCurrent;
+}
+bool Engine::HasCurrent() {
+  return gCurrent != nullptr;
+}
 
 GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
   return Adopt(std::make_unique<GameObject>(name), parent);
@@ -67,7 +72,8 @@ void Engine::Destroy(GameObject* go) {
   mPendingDestroy.push_back(go->SelfRef());
 }
 
-static void CollectDestroy(GameObject& g, std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>>& out) {
+static void CollectDestroy(GameObject& g,
+                           std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>>& out) {
   for (auto& c : g.components()) out.push_back({c.get(), c->Token()});
   for (auto& ch : g.children()) CollectDestroy(*ch, out);
 }
@@ -117,7 +123,9 @@ int Engine::ObjectCount() const {
   return n;
 }
 
-void Engine::LoadScene(int index) { mPendingScene = index; }
+void Engine::LoadScene(int index) {
+  mPendingScene = index;
+}
 
 bool Engine::LoadSceneNow(int index) {
   std::string file = resources.ScenePath(index);

@@ -20,7 +20,9 @@ void Component::SetEnabled(bool on) {
   }
 }
 
-bool Component::isActiveAndEnabled() const { return mEnabled && mGo && mGo->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+  return mEnabled && mGo && mGo->activeInHierarchy();
+}
 
 GameObject::GameObject(std::string n) : name(std::move(n)) {}
 
@@ -92,9 +94,11 @@ int GameObject::SiblingIndex() const {
   return 0;
 }
 
-static std::vector<std::unique_ptr<GameObject>>* SiblingList(GameObject* self, GameObject* parent, bool inWorld) {
+static std::vector<std::unique_ptr<GameObject>>* SiblingList(GameObject* self, GameObject* parent,
+                                                             bool inWorld) {
   if (parent) return const_cast<std::vector<std::unique_ptr<GameObject>>*>(&parent->children());
-  if (inWorld && Engine::HasCurrent()) return const_cast<std::vector<std::unique_ptr<GameObject>>*>(&Engine::Current().Roots());
+  if (inWorld && Engine::HasCurrent())
+    return const_cast<std::vector<std::unique_ptr<GameObject>>*>(&Engine::Current().Roots());
   (void)self;
   return nullptr;
 }
@@ -128,7 +132,6 @@ std::unique_ptr<GameObject> GameObject::Detach() {
   mParent = nullptr;
   return self;
 }
-
 
 void GameObject::Attach(std::unique_ptr<GameObject> child, int index) {
   GameObject* c = child.get();
@@ -236,7 +239,9 @@ Vec3 GameObject::WorldScale() const {
   return {ps.x * localScale.x, ps.y * localScale.y, ps.z * localScale.z};
 }
 
-float GameObject::WorldRotation() const { return mParent ? mParent->WorldRotation() + localRotation : localRotation; }
+float GameObject::WorldRotation() const {
+  return mParent ? mParent->WorldRotation() + localRotation : localRotation;
+}
 
 Rect GameObject::WorldRect() const {
   Vec3 p = WorldPosition();

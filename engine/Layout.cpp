@@ -65,7 +65,8 @@ struct Builder {
     }
     if (auto it = n.find("pos"); it != n.end()) {
       float v[3] = {0, 0, 0};
-      if (!it->is_array() || !ReadNumbers(*it, v, 2, 3)) return Fail(where, "\"pos\" must be [x, y] or [x, y, z]");
+      if (!it->is_array() || !ReadNumbers(*it, v, 2, 3))
+        return Fail(where, "\"pos\" must be [x, y] or [x, y, z]");
       g.localPosition = {v[0], v[1], v[2]};
     }
     if (auto it = n.find("scale"); it != n.end()) {
@@ -155,7 +156,8 @@ struct Builder {
       g = std::make_unique<GameObject>("GameObject");
     }
     std::string here = where;
-    if (auto it = n.find("name"); it != n.end() && it->is_string()) here = where.empty() ? it->get<std::string>() : where + "(" + it->get<std::string>() + ")";
+    if (auto it = n.find("name"); it != n.end() && it->is_string())
+      here = where.empty() ? it->get<std::string>() : where + "(" + it->get<std::string>() + ")";
     if (!Apply(n, *g, here)) return nullptr;
     return g;
   }
@@ -163,7 +165,9 @@ struct Builder {
 
 }  // namespace
 
-void ComponentRegistry::Register(const std::string& type, Factory f) { Reg().types[type] = std::move(f); }
+void ComponentRegistry::Register(const std::string& type, Factory f) {
+  Reg().types[type] = std::move(f);
+}
 
 std::unique_ptr<Component> ComponentRegistry::Create(const std::string& type) {
   auto it = Reg().types.find(type);
@@ -171,13 +175,16 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& type) {
   return it->second();
 }
 
-bool ComponentRegistry::Has(const std::string& type) { return Reg().types.count(type) > 0; }
+bool ComponentRegistry::Has(const std::string& type) {
+  return Reg().types.count(type) > 0;
+}
 
 void ComponentRegistry::RegisterMethod(const std::string& type, const std::string& method, Method m) {
   Reg().methods[type + "." + method] = std::move(m);
 }
 
-const ComponentRegistry::Method* ComponentRegistry::FindMethod(const std::string& type, const std::string& method) {
+const ComponentRegistry::Method* ComponentRegistry::FindMethod(const std::string& type,
+                                                               const std::string& method) {
   auto it = Reg().methods.find(type + "." + method);
   return it == Reg().methods.end() ? nullptr : &it->second;
 }

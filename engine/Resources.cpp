@@ -1,9 +1,10 @@
 #include "engine/Resources.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
 
 #include "engine/Log.h"
 
@@ -100,6 +101,8 @@ std::shared_ptr<Prefab> Resources::LoadPrefab(const std::string& path) {
   return result;
 }
 
-std::string Resources::ScenePath(int index) const { return mAssets + "/Scenes/" + std::to_string(index) + ".json"; }
+std::string Resources::ScenePath(int index) const {
+  return mAssets + "/Scenes/" + std::to_string(index) + ".json";
+}
 
 }  // namespace engine

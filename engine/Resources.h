@@ -30,7 +30,7 @@ class Resources {
   std::shared_ptr<AudioClip> LoadAudioClip(const std::string& path);  // "AudioClip/..."
   // Layouts are parsed once and kept. A malformed file is logged (file and reason) and
   // gives nullptr.
-  std::shared_ptr<Prefab> LoadPrefab(const std::string& path);        // "Prefab/..."
+  std::shared_ptr<Prefab> LoadPrefab(const std::string& path);  // "Prefab/..."
   std::string ScenePath(int index) const;
   // Native size of a sprite (path under Sprite/, no extension), read once; 0x0 when missing.
   Vec2 SpriteSize(const std::string& spritePath) const;

@@ -1,11 +1,10 @@
 #include "rounds/GameDebugPanel.h"
 
-#include "challenges/DailyChallengeManager.h"
-#include "frame/TimeTool.h"
-
 #include "board/MergeGameLogic.h"
+#include "challenges/DailyChallengeManager.h"
 #include "frame/GameManager.h"
 #include "frame/MergeGameSceneState.h"
+#include "frame/TimeTool.h"
 #include "frame/UIFacade.h"
 #include "frame/UIManger.h"
 #include "player/PlayerManager.h"

@@ -2,8 +2,8 @@
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -39,7 +39,8 @@ bool WritePngRgb(const std::string& path, const uint32_t* argb, int width, int h
   const size_t rowBytes = 1 + size_t(width) * 3;
   std::vector<unsigned char> raw(rowBytes * height);
   for (int y = 0; y < height; ++y) {
-    const uint32_t* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(argb) + size_t(y) * pitchBytes);
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(argb) +
+                                                            size_t(y) * pitchBytes);
     unsigned char* dst = raw.data() + rowBytes * y;
     dst[0] = 1;
     unsigned char pr = 0, pg = 0, pb = 0;

@@ -1,7 +1,5 @@
 #include "platform/sdl/SdlPlatform.h"
 
-#include "platform/sdl/PngWriter.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -15,6 +13,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "platform/sdl/PngWriter.h"
 
 namespace quorbit {
 
@@ -613,8 +612,8 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
     SDL_Rect from = src;
     if (t.surface && plain && whole.w == src.w && whole.h == src.h) {
       blit = t.surface;
-    } else if (t.surface && plain && src.x == 0 && src.y == 0 && src.w == t.w && src.h == t.h && whole.w > 0 &&
-               whole.h > 0) {
+    } else if (t.surface && plain && src.x == 0 && src.y == 0 && src.w == t.w && src.h == t.h &&
+               whole.w > 0 && whole.h > 0) {
       // A whole sprite drawn at another size: scale it once, then copy it like a native one.
       blit = Scaled(*c.sprite, t, whole.w, whole.h);
       from = SDL_Rect{0, 0, whole.w, whole.h};

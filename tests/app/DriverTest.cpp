@@ -41,7 +41,8 @@ TEST(ScriptParse, KeepsCommandsArgumentsAndEchoText) {
   std::vector<ScriptLine> lines;
   std::string err;
   int line = 0;
-  ASSERT_TRUE(ParseScript("  # hi\nframes 3\r\necho  two  words\ndrag 0 0 100 -50 4\n", lines, err, line)) << err;
+  ASSERT_TRUE(ParseScript("  # hi\nframes 3\r\necho  two  words\ndrag 0 0 100 -50 4\n", lines, err, line))
+      << err;
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].line, 2);
   EXPECT_EQ(lines[1].rest, "two  words");

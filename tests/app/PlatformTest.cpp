@@ -810,11 +810,11 @@ TEST_F(PlatformTest, HeadlessAudioRecordsWhatWasPlayed) {
 
 // A short mono WAV of a tone.
 void WriteWav(const std::string& file, float seconds) {
-  SDL_AudioSpec spec{};
-  spec.freq = 22050;
-  spec.format = AUDIO_S16LSB;
-  spec.channels = 1;
-  int n = static_cast<int>(spec.freq * seconds);
+  SDL_AudioSpec fmt{};
+  fmt.freq = 22050;
+  fmt.format = AUDIO_S16LSB;
+  fmt.channels = 1;
+  int n = static_cast<int>(fmt.freq * seconds);
   std::vector<Sint16> pcm(n);
   for (int i = 0; i < n; ++i) pcm[i] = static_cast<Sint16>((i % 50 < 25) ? 3000 : -3000);
   std::filesystem::create_directories(std::filesystem::path(file).parent_path());
@@ -827,8 +827,8 @@ void WriteWav(const std::string& file, float seconds) {
   u32(16);
   u16(1);
   u16(1);
-  u32(spec.freq);
-  u32(spec.freq * 2);
+  u32(fmt.freq);
+  u32(fmt.freq * 2);
   u16(2);
   u16(16);
   out.write("data", 4);

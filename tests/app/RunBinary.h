@@ -5,10 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 // Runs the real quorbit binary headless on a script and collects its stdout lines.
 struct BinaryRun {
@@ -30,7 +29,8 @@ inline std::string TempDir(const std::string& tag) {
   return made ? std::string(made) : tmpl;
 }
 
-inline BinaryRun RunScript(const std::string& script, const std::string& dataDir, const std::string& extraArgs = "") {
+inline BinaryRun RunScript(const std::string& script, const std::string& dataDir,
+                           const std::string& extraArgs = "") {
   std::string scriptFile = dataDir + "/script.txt";
   std::filesystem::create_directories(dataDir);
   std::ofstream(scriptFile) << script;

@@ -121,8 +121,9 @@ TEST_F(EngineFixture, SceneLoadKeepsOnlySurvivingObjects) {
 }
 
 TEST_F(EngineFixture, InstantiateNamesTheCopyWithCloneSuffix) {
-  assets.Write("Resources/Prefab/Game/Block.json",
-               R"({"name":"Block","children":[{"name":"sprite","components":[{"type":"Image","sprite":"X"}]}]})");
+  assets.Write(
+      "Resources/Prefab/Game/Block.json",
+      R"({"name":"Block","children":[{"name":"sprite","components":[{"type":"Image","sprite":"X"}]}]})");
   auto pf = eng.resources.LoadPrefab("Prefab/Game/Block");
   ASSERT_TRUE(pf);
   GameObject* a = eng.Instantiate(*pf);
@@ -150,7 +151,8 @@ class Holder : public Component {
 
 TEST_F(EngineFixture, LayoutReferencesResolveByNameBeforeAwake) {
   ComponentRegistry::Register<Holder>();
-  nlohmann::json j = nlohmann::json::parse(R"({"name":"Panel","components":[{"type":"Holder","target":"@Deep","image":"@Pic"}],
+  nlohmann::json j = nlohmann::json::parse(
+      R"({"name":"Panel","components":[{"type":"Holder","target":"@Deep","image":"@Pic"}],
      "children":[{"name":"A","children":[{"name":"Deep"}]},{"name":"Pic","components":[{"type":"Image"}]}]})");
   std::string err;
   auto tree = LayoutLoader::Build(j, "test.json", &err);
@@ -188,12 +190,14 @@ TEST(Layout, MalformedLayoutsNameTheFileAndTheFault) {
 TEST_F(EngineFixture, UnknownComponentTypeIsLoggedAndSkipped) {
   Log::ClearCapture();
   std::string err;
-  auto tree = LayoutLoader::Build(nlohmann::json::parse(R"({"name":"X","components":[{"type":"Nope"},{"type":"Image"}]})"),
-                                  "x.json", &err);
+  auto tree = LayoutLoader::Build(
+      nlohmann::json::parse(R"({"name":"X","components":[{"type":"Nope"},{"type":"Image"}]})"), "x.json",
+      &err);
   ASSERT_TRUE(tree) << err;
   EXPECT_EQ(tree->components().size(), 1u);
   bool logged = false;
-  for (auto& e : Log::Captured()) logged = logged || e.text.find("unknown component type \"Nope\"") != std::string::npos;
+  for (auto& e : Log::Captured())
+    logged = logged || e.text.find("unknown component type \"Nope\"") != std::string::npos;
   EXPECT_TRUE(logged);
 }
 
@@ -265,11 +269,12 @@ TEST_F(EngineFixture, ButtonsAndTogglesCallTheirBoundMethods) {
     static_cast<Clicker*>(c)->last = v;
   });
   std::string err;
-  auto tree = LayoutLoader::Build(nlohmann::json::parse(R"({"name":"Panel","components":[{"type":"Clicker"}],"children":[
+  auto tree = LayoutLoader::Build(
+      nlohmann::json::parse(R"({"name":"Panel","components":[{"type":"Clicker"}],"children":[
       {"name":"btn_Hit","size":[100,100],"pos":[-200,0],"components":[{"type":"Button","onClick":"Clicker.Hit"}]},
       {"name":"tog_Hit","size":[100,100],"pos":[200,0],"components":[{"type":"Toggle","graphic":"@On","onValueChanged":"Clicker.Hit"}],
        "children":[{"name":"On","active":false}]}]})"),
-                                  "panel.json", &err);
+      "panel.json", &err);
   ASSERT_TRUE(tree) << err;
   GameObject* panel = eng.Adopt(std::move(tree));
   auto* clicker = panel->GetComponent<Clicker>();

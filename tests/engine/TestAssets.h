@@ -1,9 +1,10 @@
 #pragma once
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 // A throwaway assets folder (Resources/ and Scenes/) for tests that load files.
 struct TempAssets {
