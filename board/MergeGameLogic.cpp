@@ -1064,16 +1064,7 @@ bool MergeGameLogic::CheckGameOver() {
 // ---------------------------------------------------------------- main loop and round start
 
 void MergeGameLogic::StartGame() {
-  for (auto& b : blockRef)
-    if (b) {
-      b->DestoryBlock();
-      b = nullptr;
-    }
-  for (auto& b : newLevelBlockRef)
-    if (b) {
-      b->DestoryBlock();
-      b = nullptr;
-    }
+  BoardClear(nullptr);
   // What the last round still had under way must not land in this one: a top-number flight
   // would count for it, the reach-15 delay would celebrate in it, the end timer would end it.
   auto& eng = engine::Engine::Current();

@@ -56,6 +56,17 @@ const char* SignalName(int sig) {
 }
 
 // Small async-signal-safe writers.
+// Decimal text of v in b (24 bytes), without allocating: safe inside a signal handler.
+const char* Decimal(uint64_t v, char* b) {
+  int i = 23;
+  b[i] = 0;
+  do {
+    b[--i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v && i > 0);
+  return b + i;
+}
+
 struct Out {
   int fd;
   void Str(const char* s) {
@@ -72,13 +83,7 @@ struct Out {
   }
   void Num(uint64_t v) {
     char b[24];
-    int i = 23;
-    b[i] = 0;
-    do {
-      b[--i] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v && i > 0);
-    Str(b + i);
+    Str(Decimal(v, b));
   }
   void Hex(uintptr_t v) {
     char b[2 + 2 * sizeof(uintptr_t) + 1];
@@ -102,13 +107,7 @@ struct Buf {
   }
   void Num(uint64_t v) {
     char b[24];
-    int i = 23;
-    b[i] = 0;
-    do {
-      b[--i] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v && i > 0);
-    Str(b + i);
+    Str(Decimal(v, b));
   }
 };
 
