@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -161,6 +162,103 @@ void PrintError(const std::string& msg, int line) {
 
 }  // namespace
 
+// Everything a running game owns, in the order it is built (and torn down in reverse).
+struct AppSession {
+  SdlPlatform platform;
+  std::unique_ptr<engine::SaveStore> store;
+  engine::Engine eng;
+  GameHooks hooks;
+  std::unique_ptr<AppRunner> runner;
+  bool headless = false;
+  bool ended = false;
+};
+
+namespace {
+
+// Builds the platform, the store and the engine and loads the root's scene (and the asked-for
+// scene). Null and a message on failure.
+std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveStore::Flusher& flusher,
+                                         std::string& err) {
+  const char* assetsEnv = std::getenv("QUORBIT_ASSETS");
+  std::string assets = !o.assets.empty() ? o.assets : assetsEnv ? assetsEnv : QUORBIT_ASSET_DIR;
+
+  auto s = std::make_unique<AppSession>();
+  s->headless = o.headless;
+  SdlPlatform& platform = s->platform;
+  PlatformOptions po;
+  po.headless = o.headless;
+  po.width = o.width;
+  po.height = o.height;
+  po.fontPath = o.font;
+  po.assetsDir = assets;
+  if (!platform.Init(po, &err)) return nullptr;
+
+  std::string dataDir = o.dataDir;
+  if (dataDir.empty()) {
+    char* pref = SDL_GetPrefPath("Nexmoor", "Quorbit");
+    if (!pref) {
+      err = std::string("no data directory (") + SDL_GetError() + "); pass --data-dir";
+      return nullptr;
+    }
+    dataDir = pref;
+    SDL_free(pref);
+    while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
+  }
+  if (!MakeDirs(dataDir)) {
+    err = "cannot create data directory " + dataDir;
+    return nullptr;
+  }
+  s->store = engine::SaveStore::Open(dataDir + "/save.db", &err);
+  if (!s->store) return nullptr;
+  if (flusher) s->store->SetFlusher(flusher);
+
+  engine::Engine& eng = s->eng;
+  eng.resources.SetRoot(assets);
+  eng.SetDataDir(dataDir);
+  eng.SetSaveStore(s->store.get());
+  eng.SetAudio(platform.Audio());
+  eng.screenWidth = platform.PixelWidth();
+  eng.screenHeight = platform.PixelHeight();
+  if (o.haveSeed) {
+    eng.random.Seed(o.seed);
+  } else {
+    eng.random.Seed(
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  }
+  if (!o.now.empty()) {
+    engine::LocalDateTime t;
+    engine::Clock::Parse(o.now, t);
+    eng.clock.SetFixed(t);
+  }
+
+  SetUpGame(s->hooks);
+
+  // Scene 0 holds the root; its start-up runs as the scene loads.
+  if (o.scene > 0) frame::GameManager::SetStartSceneOverride(o.scene);
+  if (!eng.LoadSceneNow(0)) {
+    err = "scene 0 could not be loaded (see the log above)";
+    return nullptr;
+  }
+  if (o.scene > 0 && !eng.LoadSceneImmediate(o.scene)) {
+    err = "scene " + std::to_string(o.scene) + " could not be loaded";
+    return nullptr;
+  }
+
+  if (!o.headless) {
+    // A screen someone looks at: vibration may rumble a controller, the share text goes to the
+    // clipboard, and mail and store addresses open in the system's handler.
+    auto& desktop = services::NativeManager::Desktop();
+    desktop.hooks = services::sdl::Hooks();
+    desktop.spawner = services::SpawnProcess;
+  }
+
+  s->runner = std::make_unique<AppRunner>(eng, platform, o.headless);
+  platform.onKey = [e = &eng](const std::string& k) { e->PushKey(k); };
+  return s;
+}
+
+}  // namespace
+
 int RunApp(int argc, char** argv) {
   Options o;
   std::string err;
@@ -191,88 +289,16 @@ int RunApp(int argc, char** argv) {
   }
 
   engine::Log::SetStderr(true);
-  const char* assetsEnv = std::getenv("QUORBIT_ASSETS");
-  std::string assets = !o.assets.empty() ? o.assets : assetsEnv ? assetsEnv : QUORBIT_ASSET_DIR;
-
-  SdlPlatform platform;
-  PlatformOptions po;
-  po.headless = o.headless;
-  po.width = o.width;
-  po.height = o.height;
-  po.fontPath = o.font;
-  po.assetsDir = assets;
-  if (!platform.Init(po, &err)) {
+  auto session = StartSession(o, nullptr, err);
+  if (!session) {
     std::fprintf(stderr, "quorbit: %s\n", err.c_str());
     return 1;
   }
-
-  std::string dataDir = o.dataDir;
-  if (dataDir.empty()) {
-    char* pref = SDL_GetPrefPath("Nexmoor", "Quorbit");
-    if (!pref) {
-      std::fprintf(stderr, "quorbit: no data directory (%s); pass --data-dir\n", SDL_GetError());
-      return 1;
-    }
-    dataDir = pref;
-    SDL_free(pref);
-    while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
-  }
-  if (!MakeDirs(dataDir)) {
-    std::fprintf(stderr, "quorbit: cannot create data directory %s\n", dataDir.c_str());
-    return 1;
-  }
-  auto store = engine::SaveStore::Open(dataDir + "/save.db", &err);
-  if (!store) {
-    std::fprintf(stderr, "quorbit: %s\n", err.c_str());
-    return 1;
-  }
-
-  engine::Engine eng;
-  eng.resources.SetRoot(assets);
-  eng.SetDataDir(dataDir);
-  eng.SetSaveStore(store.get());
-  eng.SetAudio(platform.Audio());
-  eng.screenWidth = platform.PixelWidth();
-  eng.screenHeight = platform.PixelHeight();
-  if (o.haveSeed) {
-    eng.random.Seed(o.seed);
-  } else {
-    eng.random.Seed(
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  }
-  if (!o.now.empty()) {
-    engine::LocalDateTime t;
-    engine::Clock::Parse(o.now, t);
-    eng.clock.SetFixed(t);
-  }
-
-  GameHooks hooks;
-  SetUpGame(hooks);
-
-  // Scene 0 holds the root; its start-up runs as the scene loads.
-  if (o.scene > 0) frame::GameManager::SetStartSceneOverride(o.scene);
-  if (!eng.LoadSceneNow(0)) {
-    std::fprintf(stderr, "quorbit: scene 0 could not be loaded (see the log above)\n");
-    return 1;
-  }
-  if (o.scene > 0 && !eng.LoadSceneImmediate(o.scene)) {
-    std::fprintf(stderr, "quorbit: scene %d could not be loaded\n", o.scene);
-    return 1;
-  }
-
-  if (!o.headless) {
-    // A desktop with a window: vibration may rumble a controller, the share text goes to the
-    // clipboard, and mail and store addresses open in the system's handler.
-    auto& desktop = services::NativeManager::Desktop();
-    desktop.hooks = services::sdl::Hooks();
-    desktop.spawner = services::SpawnProcess;
-  }
-
-  AppRunner runner(eng, platform, o.headless);
-  platform.onKey = [&](const std::string& k) { eng.PushKey(k); };
+  engine::Engine& eng = session->eng;
+  AppRunner& runner = *session->runner;
 
   if (!o.script.empty()) {
-    Driver driver(eng, runner, hooks, stdout);
+    Driver driver(eng, runner, session->hooks, stdout);
     int line = 0;
     size_t start = driver.RunPrelude(lines, err, line);
     if (start == static_cast<size_t>(-1)) {
@@ -298,15 +324,52 @@ int RunApp(int argc, char** argv) {
   auto last = std::chrono::steady_clock::now();
   while (!runner.QuitRequested()) {
     auto now = std::chrono::steady_clock::now();
-    float dt = std::chrono::duration<float>(now - last).count();
+    RunHostedFrame(*session, std::chrono::duration<float>(now - last).count());
     last = now;
-    if (dt > 0.1f) dt = 0.1f;  // a stall (debugger, drag of the window) must not jump the game
-    runner.RunFrame(dt > 0 ? dt : 1.0f / 60.0f);
     if (o.headless) std::this_thread::sleep_for(std::chrono::milliseconds(16));
   }
-  eng.SendQuit();
-  eng.Tick(1.0f / 60.0f);
+  EndHostedApp(*session);
   return 0;
+}
+
+void AppSessionDeleter::operator()(AppSession* s) const {
+  delete s;
+}
+
+AppSessionPtr StartHostedApp(const HostedOptions& h, std::string* error) {
+  Options o;
+  o.dataDir = h.dataDir;
+  o.assets = h.assetsDir;
+  o.font = h.fontPath;
+  o.width = h.width;
+  o.height = h.height;
+  engine::Log::SetStderr(true);
+  std::string err;
+  auto s = StartSession(o, h.flusher, err);
+  if (!s && error) *error = err;
+  return AppSessionPtr(s.release());
+}
+
+void RunHostedFrame(AppSession& s, float seconds) {
+  if (s.ended) return;
+  float dt = seconds;
+  if (dt > 0.1f) dt = 0.1f;  // a stall (debugger, a hidden page, a dragged window) must not jump the game
+  s.runner->RunFrame(dt > 0 ? dt : 1.0f / 60.0f);
+}
+
+void SetHostedVisible(AppSession& s, bool visible) {
+  if (!s.ended) s.platform.SetVisible(s.eng, visible);
+}
+
+bool HostedQuitRequested(const AppSession& s) {
+  return s.ended || s.runner->QuitRequested();
+}
+
+void EndHostedApp(AppSession& s) {
+  if (s.ended) return;
+  s.ended = true;
+  s.eng.SendQuit();
+  s.eng.Tick(1.0f / 60.0f);
 }
 
 }  // namespace quorbit

@@ -210,9 +210,16 @@ bool SaveStore::Begin(const std::string& key) {
 }
 
 bool SaveStore::Commit(const std::string& key) {
-  if (StepOnce(mCommit) == SQLITE_DONE) return true;
+  if (StepOnce(mCommit) == SQLITE_DONE) return Flush(key);
   LogFailure("commit", key);
   Rollback();
+  return false;
+}
+
+bool SaveStore::Flush(const std::string& key) {
+  if (!mFlusher || mFlusher()) return true;
+  // The file holds the new value, the persistent copy may not: the caller must not count on it.
+  Log::Error("save store: " + Quote(key) + " was written but could not be flushed to persistent storage");
   return false;
 }
 
@@ -238,7 +245,7 @@ bool SaveStore::Remove(const std::string& key) {
     sqlite3_clear_bindings(mDelete);
     return false;
   }
-  return true;
+  return Flush(key);
 }
 
 std::string SaveStore::KeepBackup(const std::string& key, const std::string& value) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
@@ -41,6 +42,12 @@ class SaveStore {
 
   const std::string& Path() const { return mPath; }
 
+  // Where the file itself is not yet persistent (a browser keeps it in memory), the host copies
+  // it out after every committed change; Save and Remove report success only once this returned
+  // true. It may block until the copy is done.
+  using Flusher = std::function<bool()>;
+  void SetFlusher(Flusher flusher) { mFlusher = std::move(flusher); }
+
  private:
   enum class Fetch { Missing, Found, Failed };
 
@@ -49,6 +56,7 @@ class SaveStore {
   Fetch FetchValue(const std::string& key, std::string& out);
   bool Begin(const std::string& key);
   bool Commit(const std::string& key);
+  bool Flush(const std::string& key);
   void Rollback();
   // The backup key now holding `value`, or "" when it could not be kept.
   std::string KeepBackup(const std::string& key, const std::string& value);
@@ -61,6 +69,7 @@ class SaveStore {
   sqlite3* mDb = nullptr;
   std::string mPath;
   std::string mLastError;
+  Flusher mFlusher;
   sqlite3_stmt* mSelect = nullptr;
   sqlite3_stmt* mUpsert = nullptr;
   sqlite3_stmt* mDelete = nullptr;

@@ -317,6 +317,11 @@ void SdlPlatform::SetPaused(engine::Engine& e, bool paused) {
   e.SendPause(paused);
 }
 
+void SdlPlatform::SetVisible(engine::Engine& e, bool visible) {
+  mWantPaused = !visible;
+  SetPaused(e, !visible);
+}
+
 void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quitRequested) {
   using PT = engine::PointerEvent::Type;
   // Mouse positions come in window points; the view is laid out in drawable pixels.

@@ -50,6 +50,9 @@ class SdlPlatform {
   // Turns pending SDL events into engine input and notifications. quitRequested becomes true
   // on a window close, SDL_QUIT or a SIGINT/SIGTERM received since Init.
   void PollEvents(engine::Engine& e, bool& quitRequested);
+  // The app leaving (false) or coming back to (true) the foreground, told by a host that sees it
+  // before SDL's next event poll: the game pauses or resumes at once.
+  void SetVisible(engine::Engine& e, bool visible);
   // "escape", "back", "space"; without a callback keys go to the engine directly.
   std::function<void(const std::string&)> onKey;
 

@@ -405,6 +405,44 @@ TEST_F(SaveStoreTest, SaveGivesUpOnALockThatStaysAndKeepsTheOldValue) {
   EXPECT_EQ(store->Load("k"), "new");
 }
 
+// The host's flush runs after every committed change, when the file already holds it, and a
+// failed flush turns the save into a reported failure; a save that failed does not flush.
+TEST_F(SaveStoreTest, FlusherRunsAfterEachCommitAndDecidesTheResult) {
+  auto store = OpenStore();
+  ASSERT_TRUE(store);
+  std::vector<std::string> seen;  // what another connection reads from the file at flush time
+  bool flushOk = true;
+  store->SetFlusher([&] {
+    std::string err;
+    auto reader = SaveStore::Open(path, &err);
+    auto v = reader ? reader->Load("k") : std::nullopt;
+    seen.push_back(v ? *v : "<missing>");
+    return flushOk;
+  });
+
+  EXPECT_TRUE(store->Save("k", "one"));
+  EXPECT_TRUE(store->SaveJson("k", json{{"n", 2}}));
+  EXPECT_TRUE(store->Remove("k"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"one", R"({"n":2})", "<missing>"}));
+  EXPECT_TRUE(Captured(LogLevel::Error).empty());
+
+  flushOk = false;
+  EXPECT_FALSE(store->Save("k", "three"));
+  auto errors = Captured(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("\"k\" was written but could not be flushed"), std::string::npos) << errors[0];
+  EXPECT_FALSE(store->Remove("k"));
+
+  // A save that never committed asks for no flush.
+  seen.clear();
+  {
+    LockHolder holder(path);
+    EXPECT_FALSE(store->Save("k", "four"));
+    holder.Release("ROLLBACK");
+  }
+  EXPECT_TRUE(seen.empty());
+}
+
 // A killed writer: the child saves a growing counter with a large value and reports every
 // save that returned; the parent kills it at random moments and checks what the file holds.
 std::string Pad(uint64_t counter) {
