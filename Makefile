@@ -3,10 +3,13 @@ BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
 BUILD_BENCH ?= build-bench
+BUILD_WEB ?= build-web
+WEB_CACHE ?= build-web-deps
+WEB_PORT ?= 8080
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build play test test-asan bench fuzz clean format
+.PHONY: deps configure build play test test-asan bench fuzz clean format web-deps web web-serve test-web bench-web
 
 deps:
 	@./scripts/install-deps.sh
@@ -40,8 +43,30 @@ fuzz: deps
 	  [ -x "$$f" ] || continue; n=$$(basename $$f); mkdir -p $(BUILD_FUZZ)/corpus-$$n; \
 	  "$$f" -max_total_time=20 -max_len=4096 $(BUILD_FUZZ)/corpus-$$n fuzz/corpus/$$n || exit 1; done
 
+# The browser build. Its libraries are built once into $(WEB_CACHE) from Debian's sources.
+export NODE_PATH ?= /usr/share/nodejs
+web-deps:
+	@./scripts/install-web-deps.sh $(WEB_CACHE)/src
+	@./scripts/build-web-deps.sh $(WEB_CACHE)/src $(WEB_CACHE)/prefix
+
+web: configure web-deps
+	@cmake --build $(BUILD) -j $(JOBS) --target assets
+	@emcmake cmake -S . -B $(BUILD_WEB) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_PREFIX_PATH=$(abspath $(WEB_CACHE)/prefix) -DCMAKE_FIND_ROOT_PATH=$(abspath $(WEB_CACHE)/prefix) \
+	  -DQUORBIT_PREBUILT_ASSETS=$(abspath $(BUILD)/assets) >/dev/null
+	@cmake --build $(BUILD_WEB) -j $(JOBS) --target quorbit
+	@ls -l $(BUILD_WEB)/quorbit.html $(BUILD_WEB)/quorbit.js $(BUILD_WEB)/quorbit.wasm $(BUILD_WEB)/quorbit.data
+
+web-serve: web
+	@node tools/web/serve.mjs $(BUILD_WEB) $(WEB_PORT)
+
+# The page in headless Chromium: first start, a merging drag, a reload that resumes the round.
+test-web: web
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	@node tests/web/webtest.mjs $(BUILD_WEB)
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH) $(BUILD_WEB)

@@ -343,8 +343,15 @@ AppSessionPtr StartHostedApp(const HostedOptions& h, std::string* error) {
   o.font = h.fontPath;
   o.width = h.width;
   o.height = h.height;
+  o.scene = h.scene;
+  o.now = h.now;
   engine::Log::SetStderr(true);
   std::string err;
+  engine::LocalDateTime t;
+  if (!o.now.empty() && !engine::Clock::Parse(o.now, t)) {
+    if (error) *error = "the time needs YYYY-MM-DDTHH:MM:SS, got \"" + o.now + "\"";
+    return nullptr;
+  }
   auto s = StartSession(o, h.flusher, err);
   if (!s && error) *error = err;
   return AppSessionPtr(s.release());
@@ -363,6 +370,32 @@ void SetHostedVisible(AppSession& s, bool visible) {
 
 bool HostedQuitRequested(const AppSession& s) {
   return s.ended || s.runner->QuitRequested();
+}
+
+GameHooks& HostedHooks(AppSession& s) {
+  return s.hooks;
+}
+
+std::string HostedInspect(AppSession& s, const std::string& what) {
+  nlohmann::json out;
+  auto fail = [](const std::string& why) { return nlohmann::json{{"error", why}}.dump(); };
+  Driver driver(s.eng, *s.runner, s.hooks, stdout);
+  if (what == "scene") {
+    out = driver.DumpScene();
+    out["view"] = {s.eng.viewSize.x, s.eng.viewSize.y};
+  } else if (what == "board" || what == "player") {
+    const GameHooks::Dump& dump = what == "board" ? s.hooks.dumpBoard : s.hooks.dumpPlayer;
+    if (!dump) return fail("the game has no " + what + " yet");
+    out = dump();
+  } else if (what.rfind("find ", 0) == 0) {
+    float x = 0, y = 0;
+    std::string err;
+    if (!driver.FindTapTarget(what.substr(5), x, y, err)) return fail(err);
+    out = {{"x", x}, {"y", y}};
+  } else {
+    return fail("nothing to inspect called \"" + what + "\"");
+  }
+  return out.dump();
 }
 
 void EndHostedApp(AppSession& s) {

@@ -20,12 +20,23 @@ struct HostedOptions {
   std::string fontPath;  // empty = the platform's default
   int width = 540, height = 960;
   engine::SaveStore::Flusher flusher;  // run after every committed save
+  int scene = -1;                      // 1 or 2 to start there (measurements), else the normal start
+  std::string now;                     // YYYY-MM-DDTHH:MM:SS for a fixed clock, else the real one
 };
 AppSessionPtr StartHostedApp(const HostedOptions& options, std::string* error);
 void RunHostedFrame(AppSession& session, float seconds);
 // Hidden is the app going to the background: the game pauses (and saves); shown resumes it.
 void SetHostedVisible(AppSession& session, bool visible);
 bool HostedQuitRequested(const AppSession& session);
+// The testing aids of the script driver (board layout, player fields), for measurements.
+struct GameHooks;
+GameHooks& HostedHooks(AppSession& session);
+// Read-only looks into the running game, as JSON text, for a host's tests:
+//   "scene"  the driver's `dump scene` plus "view": [w, h] (world units)
+//   "board" / "player"  as `dump board` / `dump player`
+//   "find NAME"  {"x","y"}: the world centre of the one active object NAME (as `tap` finds it)
+// Anything else, or a failure, gives {"error": "..."}.
+std::string HostedInspect(AppSession& session, const std::string& what);
 // The quit notification and a last frame; later calls do nothing.
 void EndHostedApp(AppSession& session);
 }  // namespace quorbit

@@ -36,11 +36,12 @@ class Driver {
 
   nlohmann::json DumpTree() const;
   nlohmann::json DumpScene() const;
+  // The world centre of the one active object called `name` ("parent/name" narrows it down).
+  bool FindTapTarget(const std::string& name, float& x, float& y, std::string& err) const;
 
  private:
   bool Exec(const ScriptLine& l, std::string& err, bool& quit);
   void Frames(long long n);
-  bool FindTapTarget(const std::string& name, float& x, float& y, std::string& err) const;
   void Print(const nlohmann::json& j);
 
   engine::Engine& mEngine;

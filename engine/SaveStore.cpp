@@ -217,7 +217,7 @@ bool SaveStore::Commit(const std::string& key) {
 }
 
 bool SaveStore::Flush(const std::string& key) {
-  if (!mFlusher || mFlusher()) return true;
+  if (!mFlusher || mFlusher(mPath)) return true;
   // The file holds the new value, the persistent copy may not: the caller must not count on it.
   Log::Error("save store: " + Quote(key) + " was written but could not be flushed to persistent storage");
   return false;

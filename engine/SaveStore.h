@@ -43,9 +43,9 @@ class SaveStore {
   const std::string& Path() const { return mPath; }
 
   // Where the file itself is not yet persistent (a browser keeps it in memory), the host copies
-  // it out after every committed change; Save and Remove report success only once this returned
-  // true. It may block until the copy is done.
-  using Flusher = std::function<bool()>;
+  // it (the file at `path`) to lasting storage after every committed change; Save and Remove
+  // report success only once this returned true, so it must finish the copy before returning.
+  using Flusher = std::function<bool(const std::string& path)>;
   void SetFlusher(Flusher flusher) { mFlusher = std::move(flusher); }
 
  private:

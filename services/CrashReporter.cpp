@@ -1,6 +1,9 @@
 #include "services/CrashReporter.h"
 
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#define QUORBIT_HAVE_BACKTRACE 1
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -146,9 +149,13 @@ void WriteReport(const char* what, const char* detail, bool hasAddr, uintptr_t a
   out.Str("\nbuild: ");
   out.Str(gBuild);
   out.Str("\nbacktrace:\n");
+#ifdef QUORBIT_HAVE_BACKTRACE
   void* frames[64];
   int n = ::backtrace(frames, 64);
   ::backtrace_symbols_fd(frames, n, out.fd);
+#else
+  out.Str("(this C library gives no backtrace)\n");
+#endif
   out.Str("end of report\n");
   if (fd >= 0) {
     ::fsync(fd);
@@ -258,8 +265,10 @@ void CrashReporter::Init(const std::string& appId, const std::string& dataDir) {
   CopyTo(gBuild, sizeof gBuild, BuildDescription());
 
   // The first backtrace() may load the unwinder and allocate: do it now, not in a handler.
+#ifdef QUORBIT_HAVE_BACKTRACE
   void* warm[4];
   ::backtrace(warm, 4);
+#endif
 
   // A stack of its own, so that a stack overflow can still be reported.
   stack_t ss;
