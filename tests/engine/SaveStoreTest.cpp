@@ -412,9 +412,10 @@ TEST_F(SaveStoreTest, FlusherRunsAfterEachCommitAndDecidesTheResult) {
   ASSERT_TRUE(store);
   std::vector<std::string> seen;  // what another connection reads from the file at flush time
   bool flushOk = true;
-  store->SetFlusher([&] {
+  store->SetFlusher([&](const std::string& file) {
+    EXPECT_EQ(file, path);
     std::string err;
-    auto reader = SaveStore::Open(path, &err);
+    auto reader = SaveStore::Open(file, &err);
     auto v = reader ? reader->Load("k") : std::nullopt;
     seen.push_back(v ? *v : "<missing>");
     return flushOk;
