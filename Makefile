@@ -65,6 +65,13 @@ test-web: web
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	@node tests/web/webtest.mjs $(BUILD_WEB)
 
+# Transfer size, navigation to first frame, and a full board's frame time, in headless Chromium.
+bench-web: web
+	@cmake --build $(BUILD_WEB) -j $(JOBS) --target quorbit_measure
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+	@mkdir -p $(BUILD_WEB)/shots
+	@node bench/web/measure.mjs $(BUILD_WEB)
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 

@@ -3,11 +3,15 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
+#include "app/GameHooks.h"
 #include "services/DesktopNativePlatform.h"
 #include "services/NativeManager.h"
 
@@ -30,12 +34,51 @@ quorbit::AppSessionPtr gSession;
 double gLastMs = 0;
 bool gFirstShown = false;
 
+#ifdef QUORBIT_WEB_MEASURE
+// The measurement page (make bench-web): a classic round with a full board, and the time each
+// frame takes in the page (the game's update and its drawing calls), printed as one JSON line.
+constexpr int kLayoutFrame = 3, kWarmup = 60, kMeasured = 240;
+int gFrame = 0;
+std::vector<double> gTimes;
+
+void LayOutFullBoard() {
+  quorbit::GameHooks& h = quorbit::HostedHooks(*gSession);
+  std::string err = h.board({"clear"});
+  // Seven rows of 42 blocks, no two equal neighbours, some linked pairs: the busiest board a
+  // round can keep (an eighth row ends it).
+  for (int cell = 0; cell < 42 && err.empty(); ++cell) {
+    int row = cell / 6, col = cell % 6;
+    err = h.board({"put", std::to_string(cell), std::to_string(1 + (col * 3 + row * 7) % 19)});
+  }
+  for (int cell = 0; cell + 1 < 42 && err.empty(); cell += 8) err = h.board({"link", std::to_string(cell), std::to_string(cell + 1)});
+  if (!err.empty()) std::fprintf(stderr, "quorbit: the measurement board could not be laid out: %s\n", err.c_str());
+}
+
+void Measure(double ms) {
+  ++gFrame;
+  if (gFrame == kLayoutFrame) LayOutFullBoard();
+  if (gFrame <= kWarmup) return;
+  if (static_cast<int>(gTimes.size()) < kMeasured) gTimes.push_back(ms);
+  if (static_cast<int>(gTimes.size()) != kMeasured) return;
+  std::vector<double> t = gTimes;
+  std::sort(t.begin(), t.end());
+  double sum = 0;
+  for (double v : t) sum += v;
+  std::printf("frame-stats {\"frames\":%d,\"mean_ms\":%.3f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"max_ms\":%.3f}\n",
+              kMeasured, sum / kMeasured, t[kMeasured / 2], t[kMeasured * 95 / 100], t.back());
+  gTimes.push_back(0);  // printed once
+}
+#endif
+
 void Frame() {
   if (!gSession) return;
   double now = emscripten_get_now();
   float dt = gLastMs > 0 ? static_cast<float>((now - gLastMs) / 1000.0) : 1.0f / 60.0f;
   gLastMs = now;
   quorbit::RunHostedFrame(*gSession, dt);
+#ifdef QUORBIT_WEB_MEASURE
+  Measure(emscripten_get_now() - now);
+#endif
   if (!gFirstShown) {
     gFirstShown = true;
     quorbit_web_first_frame();
@@ -67,7 +110,13 @@ int main() {
   o.dataDir = kDataDir;
   o.assetsDir = "/assets";
   o.flusher = [](const std::string& path) { return quorbit_web_flush(path.c_str()) != 0; };
+#ifdef QUORBIT_WEB_MEASURE
+  o.scene = 2;
+  o.dataDir = "/measure";  // never stored: nothing here is the player's
+  o.flusher = nullptr;
+#endif
   std::string err;
+  if (o.dataDir != kDataDir) mkdir(o.dataDir.c_str(), 0755);
   gSession = quorbit::StartHostedApp(o, &err);
   if (!gSession) {
     emscripten_cancel_main_loop();
@@ -75,6 +124,11 @@ int main() {
     return 1;
   }
   // The device as a browser offers it: vibration where there is one, links in a new tab.
+#ifdef QUORBIT_WEB_MEASURE
+  quorbit::GameHooks& hooks = quorbit::HostedHooks(*gSession);
+  hooks.playerSet({"isNewUser", "false"});
+  hooks.playerSet({"dailyChallengeShowTimes", "3"});
+#endif
   auto& device = services::NativeManager::Desktop();
   device.hooks.rumble = [](int ms) { return quorbit_web_vibrate(ms) != 0; };
   device.spawner = [](const std::vector<std::string>& argv) {

@@ -3,27 +3,16 @@
 // background (the save is flushed), a reload resumes the round behind the waiting panel, and
 // the start screen and the calendar open. Any console error fails the run.
 // Usage: node tests/web/webtest.mjs BUILD_DIR   (screenshots go to BUILD_DIR/shots)
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { PHONE, launchChromium } from '../../tools/web/chromium.mjs';
 import { serve } from '../../tools/web/serve.mjs';
 
 const buildDir = process.argv[2] ?? 'build-web';
 const shots = join(buildDir, 'shots');
 mkdirSync(shots, { recursive: true });
 
-// The system's Chromium: a setting first, else whatever is on PATH.
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try { return execFileSync('which', [name], { encoding: 'utf8' }).trim(); } catch { /* next */ }
-  }
-  throw new Error('no Chromium found: install it or set CHROMIUM to its path');
-}
-
-const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let failed = 0;
@@ -120,12 +109,7 @@ const TUTORIAL = [
 
 const profile = mkdtempSync(join(tmpdir(), 'quorbit-chromium-'));
 const { server, url } = await serve(buildDir, 0);
-const args = ['--disable-gpu', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-  '--autoplay-policy=no-user-gesture-required', '--disable-background-networking', '--disable-component-update',
-  '--disable-sync', '--no-first-run', '--disable-quic'];
-// Chromium's sandbox refuses to start as root; nobody else needs it switched off.
-if (process.getuid?.() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, userDataDir: profile, args });
+const browser = await launchChromium(profile);
 
 try {
   // A new player: no saved game in this profile.
