@@ -55,12 +55,16 @@ void AnalyticsService::SetCurrent(AnalyticsService* service) {
   gCurrent.store(service);
 }
 
+namespace {
+std::atomic<bool> gThreadsAvailable{true};
+}
+
 bool DesktopAnalyticsService::ThreadsAvailable() {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-  return false;
-#else
-  return true;
-#endif
+  return gThreadsAvailable.load();
+}
+
+void DesktopAnalyticsService::SetThreadsAvailable(bool available) {
+  gThreadsAvailable.store(available);
 }
 
 DesktopAnalyticsService::DesktopAnalyticsService() {
@@ -90,7 +94,6 @@ void DesktopAnalyticsService::CheckAndFixDependenciesAsync(CheckDone done) {
   ++mPending;
   const int delayMs = mDelayMs;
   if (mThreaded && ThreadsAvailable()) {
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
     std::lock_guard<std::mutex> lock(mMutex);
     mWorkers.emplace_back([this, done = std::move(done), delayMs] {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -98,7 +101,6 @@ void DesktopAnalyticsService::CheckAndFixDependenciesAsync(CheckDone done) {
       Complete(done, mStatus.load());
     });
     return;
-#endif
   }
   if (engine::Engine::HasCurrent()) {
     std::weak_ptr<int> alive = mAlive;

@@ -43,7 +43,10 @@ class DesktopAnalyticsService : public AnalyticsService {
   // for their frame.
   void WaitIdle();
 
+  // False where the process cannot start threads (a page without shared memory); the host
+  // says so before the game starts, and every check then completes on the main loop.
   static bool ThreadsAvailable();
+  static void SetThreadsAvailable(bool available);
 
  private:
   void Complete(const CheckDone& done, DependencyStatus status);

@@ -12,6 +12,7 @@
 
 #include "app/App.h"
 #include "app/GameHooks.h"
+#include "services/DesktopAnalyticsService.h"
 #include "services/DesktopNativePlatform.h"
 #include "services/NativeManager.h"
 
@@ -115,6 +116,8 @@ int main() {
   o.dataDir = "/measure";  // never stored: nothing here is the player's
   o.flusher = nullptr;
 #endif
+  // The page has no threads (shared memory would need cross-origin isolation).
+  services::DesktopAnalyticsService::SetThreadsAvailable(false);
   std::string err;
   if (o.dataDir != kDataDir) mkdir(o.dataDir.c_str(), 0755);
   gSession = quorbit::StartHostedApp(o, &err);

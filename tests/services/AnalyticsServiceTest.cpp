@@ -83,6 +83,20 @@ TEST(DesktopAnalyticsService, SettingsComeFromTheEnvironment) {
   EXPECT_FALSE(s.Threaded());
 }
 
+// A host without threads: even an asked-for worker thread gives way to the main loop.
+TEST(DesktopAnalyticsService, AHostWithoutThreadsCompletesOnTheCallingThread) {
+  DesktopAnalyticsService::SetThreadsAvailable(false);
+  DesktopAnalyticsService s;
+  s.SetThreaded(true);
+  s.SetDelayMs(0);
+  std::thread::id where;
+  s.CheckAndFixDependenciesAsync([&](DependencyStatus) { where = std::this_thread::get_id(); });
+  DesktopAnalyticsService::SetThreadsAvailable(true);
+  s.WaitIdle();
+  EXPECT_EQ(where, std::this_thread::get_id());
+  EXPECT_EQ(s.PendingChecks(), 0);
+}
+
 TEST(DesktopAnalyticsService, BadEnvironmentValuesKeepTheDefaults) {
   EnvVar status("QUORBIT_ANALYTICS_STATUS", "Broken");
   EnvVar delay("QUORBIT_ANALYTICS_DELAY_MS", "12ms");
