@@ -79,6 +79,16 @@ const scene = (page, want) => waitFor(`scene ${JSON.stringify(want)}`, async () 
 
 const cells = async (page) => (await inspect(page, 'board')).cells.map((c) => (c ? c.n : 0));
 
+// Every block at rest for a few polls in a row: the last move's falls and merges are over.
+async function settle(page) {
+  let quiet = 0;
+  await waitFor('the board at rest', async () => {
+    const b = await inspect(page, 'board');
+    quiet = b.cells.every((c) => !c || c.status === 'IDLE') ? quiet + 1 : 0;
+    return { ok: quiet >= 4, quiet };
+  });
+}
+
 async function openPage(browser, url) {
   const page = await browser.newPage();
   await page.emulate({ viewport: PHONE, userAgent: await browser.userAgent() });
@@ -133,8 +143,10 @@ try {
   })).b;
   check('a drag merges two 2s into a 3', board[2] === 3 && board[0] === 0, `row: ${board.slice(0, 6)}`);
 
+  // The rest of the tutorial; each hint shows once the board has settled.
   for (const path of TUTORIAL.slice(1)) {
-    await sleep(1100);
+    await settle(page);
+    await sleep(800);
     await drag(page, path);
   }
   await tap(page, 'btn_NewGameStartAfterGuide');
