@@ -200,6 +200,27 @@ try {
   await page.screenshot({ path: join(shots, 'calendar.png') });
   check('the calendar opens', JSON.stringify(cal.panels).includes('DailyChallenge'), `panels: ${cal.panels}`);
 
+  // Damaged browser storage: a copy that is no database, in a profile of its own. The game
+  // keeps it aside and starts as for a new player.
+  const ctx = await browser.createBrowserContext();
+  const fresh = await ctx.newPage();
+  await fresh.evaluateOnNewDocument(() => {
+    if (!sessionStorage.getItem('seeded')) {
+      sessionStorage.setItem('seeded', '1');
+      localStorage.setItem('quorbit:/quorbit/save.db', btoa('this is not a database '.repeat(60)));
+    }
+  });
+  const warnings = [];
+  fresh.on('console', (m) => { if (m.type() === 'warn' || m.type() === 'warning') warnings.push(m.text()); });
+  fresh.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  await fresh.emulate({ viewport: PHONE, userAgent: await browser.userAgent() });
+  await fresh.goto(url, { waitUntil: 'load' });
+  await scene(fresh, { state: 'MergeGameSceneState', panel: 'pnl_GameGuide' });
+  const kept = await fresh.evaluate(() => localStorage.getItem('quorbit:/quorbit/save.db.unreadable') !== null);
+  check('a damaged stored game is kept aside and a new one starts',
+    kept && warnings.some((w) => w.includes('save.db.unreadable')), warnings.join(' | ').slice(0, 200));
+  await ctx.close();
+
   check('no console errors', problems.length === 0, problems.join(' | '));
 } catch (e) {
   check('the run completed', false, e.message);
