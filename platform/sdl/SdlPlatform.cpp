@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
+#include <thread>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -442,11 +444,17 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
 const SdlPlatform::SpriteTex& SdlPlatform::Sprite(const std::string& path) {
   auto it = mSprites.find(path);
   if (it != mSprites.end()) return it->second;
+  return AddSprite(path, IMG_Load(SpriteFile(path).c_str()));
+}
+
+std::string SdlPlatform::SpriteFile(const std::string& path) const {
+  return mAssets + "/Resources/Sprite/" + path + ".png";
+}
+
+const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SDL_Surface* s) {
   SpriteTex t;
-  std::string file = mAssets + "/Resources/Sprite/" + path + ".png";
-  SDL_Surface* s = IMG_Load(file.c_str());
   if (!s) {
-    engine::Log::Warning("sprite not loaded: " + file + " (" + IMG_GetError() + ")");
+    engine::Log::Warning("sprite not loaded: " + SpriteFile(path) + " (" + IMG_GetError() + ")");
   } else {
     t.texture = SDL_CreateTextureFromSurface(mRenderer, s);
     t.w = s->w;
@@ -464,6 +472,39 @@ const SdlPlatform::SpriteTex& SdlPlatform::Sprite(const std::string& path) {
     SDL_FreeSurface(s);
   }
   return mSprites.emplace(path, t).first->second;
+}
+
+void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
+  std::vector<const std::string*> fresh;
+  for (const auto& c : list.cmds)
+    if (c.kind == engine::DrawCmd::Kind::Sprite && c.sprite && !mSprites.count(*c.sprite) &&
+        std::find_if(fresh.begin(), fresh.end(), [&](const std::string* p) { return *p == *c.sprite; }) ==
+            fresh.end())
+      fresh.push_back(c.sprite);
+  // A screen's first frame may name a dozen large images; decoding them side by side is most of
+  // the start-up. One thread, or one image, decodes them in the draw instead.
+  unsigned workers = std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
+  if (workers < 2) return;
+  std::vector<SDL_Surface*> decoded(fresh.size(), nullptr);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < fresh.size();) decoded[i] = IMG_Load(SpriteFile(*fresh[i]).c_str());
+  };
+  std::vector<std::thread> pool;
+  try {
+    for (unsigned i = 1; i < workers; ++i) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No threads to be had: the calling thread does it all.
+  }
+  work();
+  for (auto& t : pool) t.join();
+  // Textures belong to the renderer's thread.
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    if (decoded[i])
+      AddSprite(*fresh[i], decoded[i]);
+    else
+      Sprite(*fresh[i]);  // again here, so the failure is reported with its reason
+  }
 }
 
 SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, int w, int h) {
@@ -528,6 +569,7 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
   mViewW = view.w;
   mViewH = view.h;
 
+  DecodeNewSprites(list);
   for (const auto& c : list.cmds) DrawOne(c, m);
 
   SDL_RenderSetClipRect(mRenderer, nullptr);

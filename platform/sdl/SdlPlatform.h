@@ -96,6 +96,11 @@ class SdlPlatform {
   void ReleasePointer(engine::Engine& e);
   void SetPaused(engine::Engine& e, bool paused);
   const SpriteTex& Sprite(const std::string& path);
+  std::string SpriteFile(const std::string& path) const;
+  // Takes the decoded image (nullptr: not loaded, reported) and keeps its texture.
+  const SpriteTex& AddSprite(const std::string& path, SDL_Surface* decoded);
+  // Decodes, on several threads where there are any, the images this frame draws for the first time.
+  void DecodeNewSprites(const engine::DrawList& list);
   // Headless: a sprite pre-scaled to a pixel size, kept for the next frames (nullptr on failure).
   SDL_Surface* Scaled(const std::string& path, const SpriteTex& t, int w, int h);
   void DrawOne(const engine::DrawCmd& c, const ViewMapping& m);
