@@ -191,6 +191,7 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
   po.height = o.height;
   po.fontPath = o.font;
   po.assetsDir = assets;
+  po.keepFrames = !o.script.empty();  // a script may take screenshots of the window
   if (!platform.Init(po, &err)) return nullptr;
 
   std::string dataDir = o.dataDir;

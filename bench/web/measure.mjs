@@ -44,12 +44,12 @@ try {
   const stats = new Promise((resolve, reject) => {
     page.on('console', (m) => { if (m.text().startsWith('frame-stats ')) resolve(JSON.parse(m.text().slice(12))); });
     page.on('pageerror', (e) => reject(e));
-    setTimeout(() => reject(new Error('no frame-stats line within 60 s')), 60000);
+    setTimeout(() => reject(new Error('no frame-stats line within 300 s')), 300000);
   });
   await page.goto(url.replace('quorbit.html', 'quorbit_measure.html'), { waitUntil: 'load' });
   const s = await stats;
   console.log(`frame with a full board (42 blocks): mean ${s.mean_ms.toFixed(2)} ms, median ${s.median_ms.toFixed(2)}, ` +
-    `p95 ${s.p95_ms.toFixed(2)}, max ${s.max_ms.toFixed(2)} over ${s.frames} frames`);
+    `p95 ${s.p95_ms.toFixed(2)}, max ${s.max_ms.toFixed(2)} over ${s.frames} frames (${s.fps} frames a second)`);
   await page.screenshot({ path: join(dir, 'shots', 'full-board.png') });
 } finally {
   await browser.close();

@@ -137,6 +137,7 @@ bool SdlPlatform::Init(const PlatformOptions& o, std::string* error) {
     return false;
   }
   mHeadless = o.headless;
+  mKeepFrames = o.keepFrames;
   mAssets = o.assetsDir;
   // Our own SIGINT/SIGTERM handlers below; SDL's would turn them into SDL_QUIT only while
   // events are polled, which a headless run may not do.
@@ -272,7 +273,7 @@ void SdlPlatform::UpdatePixelSize() {
 }
 
 void SdlPlatform::EnsureTarget() {
-  if (mHeadless || !mRenderer || !SDL_RenderTargetSupported(mRenderer)) return;
+  if (mHeadless || !mKeepFrames || !mRenderer || !SDL_RenderTargetSupported(mRenderer)) return;
   if (mTarget && mTargetW == mPixelW && mTargetH == mPixelH) return;
   if (mTarget) SDL_DestroyTexture(mTarget);
   mTarget =

@@ -30,6 +30,9 @@ struct PlatformOptions {
   std::string fontPath;           // empty = DejaVu Sans from the system
   std::string assetsDir;          // the folder holding Resources/
   std::string title = "Quorbit";
+  // Window mode: draw each frame into a texture first, so a screenshot can still read it after
+  // it was presented (the script driver). Costs a full-screen copy a frame; off otherwise.
+  bool keepFrames = false;
 };
 
 // The SDL side of the game: window or headless surface, input, lifecycle, drawing and sound.
@@ -116,6 +119,7 @@ class SdlPlatform {
   bool mTtf = false;
   bool mSignals = false;
   bool mHeadless = false;
+  bool mKeepFrames = false;
   uint32_t mSdlFlags = 0;
   std::string mAssets;
   SDL_Window* mWindow = nullptr;

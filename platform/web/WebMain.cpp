@@ -42,6 +42,7 @@ bool gFirstShown = false;
 // frame takes in the page (the game's update and its drawing calls), printed as one JSON line.
 constexpr int kLayoutFrame = 3, kWarmup = 60, kMeasured = 240;
 int gFrame = 0;
+double gMeasureStartMs = 0;
 std::vector<double> gTimes;
 
 void LayOutFullBoard() {
@@ -61,14 +62,17 @@ void Measure(double ms) {
   ++gFrame;
   if (gFrame == kLayoutFrame) LayOutFullBoard();
   if (gFrame <= kWarmup) return;
+  if (gTimes.empty()) gMeasureStartMs = emscripten_get_now();
   if (static_cast<int>(gTimes.size()) < kMeasured) gTimes.push_back(ms);
   if (static_cast<int>(gTimes.size()) != kMeasured) return;
   std::vector<double> t = gTimes;
   std::sort(t.begin(), t.end());
   double sum = 0;
   for (double v : t) sum += v;
-  std::printf("frame-stats {\"frames\":%d,\"mean_ms\":%.3f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"max_ms\":%.3f}\n",
-              kMeasured, sum / kMeasured, t[kMeasured / 2], t[kMeasured * 95 / 100], t.back());
+  double seconds = (emscripten_get_now() - gMeasureStartMs) / 1000.0;
+  std::printf(
+      "frame-stats {\"frames\":%d,\"mean_ms\":%.3f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"max_ms\":%.3f,\"fps\":%.1f}\n",
+      kMeasured, sum / kMeasured, t[kMeasured / 2], t[kMeasured * 95 / 100], t.back(), kMeasured / seconds);
   gTimes.push_back(0);  // printed once
 }
 #endif
