@@ -27,6 +27,8 @@ void quorbit_web_first_frame(void);
 int quorbit_web_open_url(const char* address);
 // library.js: the phone's vibration, where the browser has it.
 int quorbit_web_vibrate(int milliseconds);
+// library.js: the text to the clipboard; 1 when the browser has a clipboard to ask.
+int quorbit_web_copy_text(const char* text);
 }
 
 namespace {
@@ -48,7 +50,7 @@ std::vector<double> gTimes;
 void LayOutFullBoard() {
   quorbit::GameHooks& h = quorbit::HostedHooks(*gSession);
   std::string err = h.board({"clear"});
-  // Seven rows of 42 blocks, no two equal neighbours, some linked pairs: the busiest board a
+  // Seven full rows (42 blocks), no two equal neighbours, some linked pairs: the busiest board a
   // round can keep (an eighth row ends it).
   for (int cell = 0; cell < 42 && err.empty(); ++cell) {
     int row = cell / 6, col = cell % 6;
@@ -148,14 +150,16 @@ int main() {
     std::fprintf(stderr, "quorbit: %s\n", err.c_str());
     return 1;
   }
-  // The device as a browser offers it: vibration where there is one, links in a new tab.
 #ifdef QUORBIT_WEB_MEASURE
   quorbit::GameHooks& hooks = quorbit::HostedHooks(*gSession);
   hooks.playerSet({"isNewUser", "false"});
   hooks.playerSet({"dailyChallengeShowTimes", "3"});
 #endif
+  // The device as a browser offers it: vibration where there is one, the clipboard, links in a
+  // new tab.
   auto& device = services::NativeManager::Desktop();
   device.hooks.rumble = [](int ms) { return quorbit_web_vibrate(ms) != 0; };
+  device.hooks.setClipboard = [](const char* text) { return quorbit_web_copy_text(text) != 0; };
   device.spawner = [](const std::vector<std::string>& argv) {
     return argv.size() == 2 && argv[0] == "xdg-open" && quorbit_web_open_url(argv[1].c_str()) != 0;
   };

@@ -38,6 +38,15 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // Asynchronous in browsers; the share's notice shows at once either way.
+  quorbit_web_copy_text: function(ptr) {
+    if (!navigator.clipboard || !navigator.clipboard.writeText) return 0;
+    navigator.clipboard.writeText(UTF8ToString(ptr)).catch(function(e) {
+      console.warn('quorbit: the text could not be copied: ' + (e.message || e));
+    });
+    return 1;
+  },
+
   quorbit_web_vibrate: function(ms) {
     return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0;
   },
