@@ -28,7 +28,9 @@ async function inspect(page, what) {
   return JSON.parse(text);
 }
 
-async function waitFor(what, fn, ms = 15000) {
+// Generous limits: on a small machine the page renders in software at a few frames a second, and
+// the game's clock advances at most 0.1 s a frame, so its few seconds of loading take longer.
+async function waitFor(what, fn, ms = 45000) {
   const end = Date.now() + ms;
   let last;
   while (Date.now() < end) {
@@ -75,7 +77,7 @@ const scene = (page, want) => waitFor(`scene ${JSON.stringify(want)}`, async () 
   const ok = s.state === want.state && !s.changing && (want.panel ? s.panels.includes(want.panel) : true) &&
     (want.without ? !s.panels.includes(want.without) : true);
   return { ok, ...s };
-}, want.ms ?? 20000);
+}, want.ms ?? 90000);
 
 const cells = async (page) => (await inspect(page, 'board')).cells.map((c) => (c ? c.n : 0));
 
