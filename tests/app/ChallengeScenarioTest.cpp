@@ -90,17 +90,8 @@ class Moments {
   std::map<std::string, std::vector<json>> mAt;
 };
 
-class ChallengeScenario : public ::testing::Test {
- protected:
-  void SetUp() override { dir = TempDir("dc-scenario"); }
-  void TearDown() override {
-    if (!HasFailure())
-      std::filesystem::remove_all(dir);
-    else
-      std::fprintf(stderr, "scenario files kept in %s\n", dir.c_str());
-  }
-  std::string dir;
-};
+constexpr char kChallengeTag[] = "dc-scenario";
+using ChallengeScenario = ScenarioFolderTest<kChallengeTag>;
 
 bool EndsWithSegment(const std::string& path, const std::string& leaf) {
   return path == leaf ||

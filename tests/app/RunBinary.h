@@ -1,6 +1,8 @@
 #pragma once
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +30,20 @@ inline std::string TempDir(const std::string& tag) {
   char* made = mkdtemp(tmpl.data());
   return made ? std::string(made) : tmpl;
 }
+
+// A scenario's data folder: removed after a passing test, kept (and named) after a failing one.
+template <const char* Tag>
+class ScenarioFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = TempDir(Tag); }
+  void TearDown() override {
+    if (!HasFailure())
+      std::filesystem::remove_all(dir);
+    else
+      std::fprintf(stderr, "scenario files kept in %s\n", dir.c_str());
+  }
+  std::string dir;
+};
 
 inline BinaryRun RunScript(const std::string& script, const std::string& dataDir,
                            const std::string& extraArgs = "") {

@@ -199,17 +199,8 @@ void ExpectOffer(const Scenario& s, const std::string& m, int livesShown) {
   EXPECT_LT(ring->value("fill", 1.0), 1.0) << m;
 }
 
-class ScenarioTest : public ::testing::Test {
- protected:
-  void SetUp() override { dir = TempDir("scenario"); }
-  void TearDown() override {
-    if (!HasFailure())
-      std::filesystem::remove_all(dir);
-    else
-      std::fprintf(stderr, "scenario files kept in %s\n", dir.c_str());
-  }
-  std::string dir;
-};
+constexpr char kScenarioTag[] = "scenario";
+using ScenarioTest = ScenarioFolderTest<kScenarioTag>;
 
 // ---------------------------------------------------------------- a classic round
 
