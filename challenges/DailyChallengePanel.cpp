@@ -59,8 +59,67 @@ void DailyChallengePanel::LoadFields(const nlohmann::json& f, engine::LayoutCont
 
 void DailyChallengePanel::Awake() {
   frame::BasePanel::Awake();
+  GetDateItems();
+  KeepLayoutLook();
   // The screen is ready as soon as it exists, also where no scene state initialises it.
   InitPanel();
+}
+
+void DailyChallengePanel::OnEnable() {
+  // Shown on another day than the one it was made for: the screen of that day.
+  if (mInitialised && !(TimeTool::GetDate() == mToday)) InitPanel();
+}
+
+void DailyChallengePanel::KeepLayoutLook() {
+  if (mLayout.kept) return;
+  mLayout.kept = true;
+  if (engine::GameObject* go = ButtonStart.get()) {
+    if (auto* b = go->GetComponent<engine::Button>()) mLayout.startInteractable = b->interactable;
+    if (auto* img = go->GetComponent<engine::Image>()) mLayout.startSprite = img->sprite;
+  }
+  if (engine::GameObject* go = SelectPanel.get()) mLayout.selectShown = go->activeSelf();
+  if (engine::Image* img = screen::ImageOf(ImageMonthMedal)) {
+    mLayout.medalSprite = img->sprite;
+    mLayout.medalColor = img->color;
+  }
+  if (engine::GameObject* go = ImageAnimCrown.get()) mLayout.animCrownShown = go->activeSelf();
+  if (engine::Image* img = screen::ImageOf(ImageDayCrown)) mLayout.dayCrownFill = img->fillAmount;
+  if (engine::Image* img = screen::ImageOf(ImageMedalProgress)) mLayout.progressFill = img->fillAmount;
+}
+
+void DailyChallengePanel::RestoreLayoutLook() {
+  if (!mLayout.kept) return;
+  if (engine::GameObject* go = ButtonStart.get()) {
+    if (auto* b = go->GetComponent<engine::Button>()) b->interactable = mLayout.startInteractable;
+    if (auto* img = go->GetComponent<engine::Image>()) img->sprite = mLayout.startSprite;
+  }
+  screen::Show(SelectPanel, mLayout.selectShown);
+  if (engine::Image* img = screen::ImageOf(ImageMonthMedal)) {
+    img->sprite = mLayout.medalSprite;
+    img->color = mLayout.medalColor;
+  }
+  if (engine::GameObject* go = ImageAnimCrown.get()) {
+    go->localPosition = {CROWN_X, CROWN_Y, 0};
+    go->localScale = {1, 1, 1};
+    go->localRotation = 0;
+    go->SetActive(mLayout.animCrownShown);
+  }
+  if (engine::Image* img = screen::ImageOf(ImageDayCrown)) img->fillAmount = mLayout.dayCrownFill;
+  if (engine::Image* img = screen::ImageOf(ImageMedalProgress)) img->fillAmount = mLayout.progressFill;
+}
+
+// A replay cut short by a new visit: its tweens and flying medal copies go with it.
+void DailyChallengePanel::StopReplay() {
+  for (engine::TweenHandle& t : mReplay) t.Kill();
+  mReplay.clear();
+  std::vector<engine::GameObject*> copies;
+  for (auto& ch : gameObject()->children())
+    if (ch->name.size() > 7 && ch->name.compare(ch->name.size() - 7, 7, "(Clone)") == 0)
+      copies.push_back(ch.get());
+  for (engine::GameObject* c : copies) {
+    c->SetActive(false);
+    engine::Engine::Current().Destroy(c);
+  }
 }
 
 void DailyChallengePanel::Start() {
@@ -73,16 +132,26 @@ void DailyChallengePanel::Start() {
 }
 
 void DailyChallengePanel::SelectCurrentDate() {
-  mCurYear = TimeTool::GetYear();
-  mCurMonth = TimeTool::GetMonth();
-  mCurDay = TimeTool::GetDay();
-  mHasSelectedDate = Date(mCurYear, mCurMonth, mCurDay);
+  mToday = TimeTool::GetDate();
+  mCurYear = mToday.Year;
+  mCurMonth = mToday.Month;
+  mCurDay = mToday.Day;
+  mHasSelectedDate = mToday;
+  mSelectIndex = -1;
 }
 
+// Every visit starts as a screen just made: the current month, no cell selected, today the
+// selected date, and the layout's START, medal and selection panel.
 void DailyChallengePanel::InitPanel() {
-  SelectCurrentDate();
   GetDateItems();
+  KeepLayoutLook();
+  StopReplay();
+  RestoreLayoutLook();
+  SelectCurrentDate();
+  for (DateItem* item : mDateItemList)
+    if (item) item->ClearSelectedFlag();
   ShowMonthCalendar(mCurYear, mCurMonth, true);
+  mInitialised = true;
 }
 
 void DailyChallengePanel::EnterPanel() {
@@ -132,6 +201,7 @@ void DailyChallengePanel::ShowMonthCalendar(int year, int month, bool showComple
     int index = first + d - 1;
     DateItem* item = index < kCellCount ? mDateItemList[index] : nullptr;
     if (!item) continue;
+    item->SetToday(mToday);
     item->SetDate(index, Date(year, month, d), [self](int i) {
       if (DailyChallengePanel* p = self.get()) p->SelectDate(i);
     });
@@ -146,7 +216,7 @@ void DailyChallengePanel::SelectDate(int index) {
   if (index < 0 || index >= kCellCount || !mDateItemList[index]) return;
   mSelectIndex = index;
   mHasSelectedDate = mDateItemList[index]->GetDate();
-  SetStartEnabled(!(mHasSelectedDate > TimeTool::GetDate()));
+  SetStartEnabled(!(mHasSelectedDate > mToday));
   for (DateItem* item : mDateItemList)
     if (item) item->SetSelectedFlag(mHasSelectedDate);
   UpdateSelectDate();
@@ -173,17 +243,22 @@ void DailyChallengePanel::SetDayCrown(bool done) {
 }
 
 void DailyChallengePanel::UpdateDetailInfo() {
-  int n = DailyChallengeManager::Instance()->GetCompletedNum(mCurYear, mCurMonth);
-  screen::SetText(TextMonthCrownNum, ": " + std::to_string(n));
+  ShowDetails(DailyChallengeManager::Instance()->GetCompletedNum(mCurYear, mCurMonth),
+              DailyChallengeManager::Instance()->IsCompleted(mHasSelectedDate));
+}
+
+void DailyChallengePanel::ShowDetails(int completed, bool dayDone) {
+  screen::SetText(TextMonthCrownNum, ": " + std::to_string(completed));
   if (engine::Image* bar = screen::ImageOf(ImageMedalProgress))
-    bar->fillAmount = static_cast<float>(n) / static_cast<float>(TimeTool::GetDays(mCurYear, mCurMonth));
-  SetDayCrown(DailyChallengeManager::Instance()->IsCompleted(mHasSelectedDate));
+    bar->fillAmount =
+        static_cast<float>(completed) / static_cast<float>(TimeTool::GetDays(mCurYear, mCurMonth));
   UpdateSelectDate();
+  SetDayCrown(dayDone);
 }
 
 void DailyChallengePanel::UpdateSelectDate() {
   std::string text = FormatDayMonth(mHasSelectedDate);
-  if (mHasSelectedDate == TimeTool::GetDate()) text = "Today: " + text;
+  if (mHasSelectedDate == mToday) text = "Today: " + text;
   screen::SetText(TextSelectDayInfo, text);
   SetDayCrown(DailyChallengeManager::Instance()->IsCompleted(mHasSelectedDate));
 }
@@ -222,7 +297,7 @@ void DailyChallengePanel::PreMonthHandler() {
 void DailyChallengePanel::NextMonthHandler() {
   screen::PlayButtonSound();
   int year = mCurYear, month = mCurMonth;
-  if (StepForward(year, month, TimeTool::GetYear(), TimeTool::GetMonth()))
+  if (StepForward(year, month, mToday.Year, mToday.Month))
     frame::UIManager::Instance()->ShowCommonPopup(kLatestMessage, kLatestTitle, nullptr);
   ShowMonthCalendar(year, month, true);
 }
@@ -255,25 +330,43 @@ void DailyChallengePanel::ClosePanel() {
   gameObject()->SetActive(false);
 }
 
+// Shows the won day's month as it was before the win, the day selected, so that the replay can
+// bring its crown and count in.
 void DailyChallengePanel::ResumeCal() {
   player::PlayerManager* pm = screen::Players();
   if (!pm) return;
-  const std::string& key = pm->GetPlayerData()->curGameTarget.dateKey;
+  const challenges::GameTarget& target = pm->GetPlayerData()->curGameTarget;
+  const std::string& key = target.dateKey;
   TimeTool::OptionalDate date = TimeTool::ParseString(key);
   if (!date) return;
-  ShowMonthCalendar(date->Year, date->Month, false);
+  ShowMonthCalendar(date->Year, date->Month, true);
+  int cell = -1;
   for (int i = 0; i < kCellCount; ++i) {
     DateItem* item = mDateItemList[i];
-    if (item && DailyChallengeManager::GetDataKey(item->GetDate()) == key) {
-      mSelectIndex = i;
-      mHasSelectedDate = item->GetDate();
+    if (item && item->gameObject()->activeSelf() &&
+        DailyChallengeManager::GetDataKey(item->GetDate()) == key) {
+      cell = i;
       break;
     }
   }
+  if (cell < 0) return;
+  SelectDate(cell);
+  // Crowned before this win when another of the day's challenges had been won.
+  bool before = false;
+  if (const DailyChallengeStruct* day = DailyChallengeManager::Instance()->GetDailyChallengeStruct(key))
+    for (const ChallengeSt& st : day->ChallengeSts)
+      before = before || (st.IsCompleted && st.Index != target.index);
+  bool done = DailyChallengeManager::Instance()->IsCompleted(mHasSelectedDate);
+  int n = DailyChallengeManager::Instance()->GetCompletedNum(mCurYear, mCurMonth);
+  if (done && !before) --n;
+  mDateItemList[cell]->ShowCrown(before);
+  ShowDetails(n, before);
 }
 
 void DailyChallengePanel::PlayWinAnim() {
-  if (mSelectIndex < 0) ResumeCal();
+  StopReplay();
+  // Always the won day's month, whatever the screen showed before.
+  ResumeCal();
   engine::GameObject* crown = ImageAnimCrown.get();
   DateItem* cell = mSelectIndex >= 0 ? mDateItemList[mSelectIndex] : nullptr;
   if (!crown || !cell) return;
@@ -299,6 +392,7 @@ void DailyChallengePanel::PlayWinAnim() {
     screen::Show(p->ImageAnimCrown, false);
     p->PlayBigCrownAppear();
   });
+  mReplay.push_back(seq);
 }
 
 void DailyChallengePanel::PlayBigCrownAppear() {
@@ -310,9 +404,10 @@ void DailyChallengePanel::PlayBigCrownAppear() {
     PlayProgressForward();
     return;
   }
-  Tweens().Fill(img, 1, FillParam.Duration).SetEase(FillParam.AnimationCurve).OnComplete([self] {
-    if (DailyChallengePanel* p = self.get()) p->PlayProgressForward();
-  });
+  mReplay.push_back(
+      Tweens().Fill(img, 1, FillParam.Duration).SetEase(FillParam.AnimationCurve).OnComplete([self] {
+        if (DailyChallengePanel* p = self.get()) p->PlayProgressForward();
+      }));
 }
 
 int DailyChallengePanel::OneThirdThreshold(int days) {
@@ -343,7 +438,8 @@ void DailyChallengePanel::PlayProgressForward() {
     done();
     return;
   }
-  Tweens().Fill(bar, static_cast<float>(n) / static_cast<float>(days), 0.3f).OnComplete(done);
+  mReplay.push_back(
+      Tweens().Fill(bar, static_cast<float>(n) / static_cast<float>(days), 0.3f).OnComplete(done));
 }
 
 void DailyChallengePanel::PlayMetalMove(const screen::GameObjectRef& metal) {
@@ -379,6 +475,7 @@ void DailyChallengePanel::PlayMetalMove(const screen::GameObjectRef& metal) {
     }
     if (DailyChallengePanel* p = self.get()) p->UpdateMonthMedal();
   });
+  mReplay.push_back(seq);
 }
 
 void DailyChallengePanel::UpdateMonthMedal() {

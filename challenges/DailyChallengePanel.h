@@ -1,9 +1,12 @@
 #pragma once
 #include <array>
+#include <string>
+#include <vector>
 
 #include "challenges/DateItem.h"
 #include "challenges/ScreenSupport.h"
 #include "engine/Drawables.h"
+#include "engine/Tween.h"
 #include "frame/BasePanel.h"
 #include "frame/TimeTool.h"
 #include "rounds/AnimationParam.h"
@@ -35,9 +38,12 @@ class DailyChallengePanel : public frame::BasePanel {
   int mCurYear = 0, mCurMonth = 0, mCurDay = 0;
   Date mHasSelectedDate;
   int mSelectIndex = -1;
+  // The screen's one today, taken when it is initialised or shown on a new day.
+  Date mToday;
 
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
   void Awake() override;
+  void OnEnable() override;
   void Start() override;
 
   void InitPanel() override;
@@ -79,7 +85,26 @@ class DailyChallengePanel : public frame::BasePanel {
   void SelectCurrentDate();
   void SetDayCrown(bool done);
   void SetStartEnabled(bool on);
+  // What the layout gives the parts that visits and replays change, so that every new visit can
+  // start from it again.
+  void KeepLayoutLook();
+  void RestoreLayoutLook();
+  void StopReplay();
+  void ShowDetails(int completed, bool dayDone);
   bool mFirstFrameSeen = false;
+  bool mInitialised = false;
+  struct LayoutLook {
+    bool kept = false;
+    bool startInteractable = true;
+    std::string startSprite;
+    bool selectShown = false;
+    std::string medalSprite;
+    engine::Color medalColor;
+    bool animCrownShown = false;
+    float dayCrownFill = 1;
+    float progressFill = 0;
+  } mLayout;
+  std::vector<engine::TweenHandle> mReplay;
 };
 
 }  // namespace challenges

@@ -36,9 +36,18 @@ void DateItem::EnsureCreated() {
   if (mCreated) return;
   mCreated = true;
   ResolveRefs();
+  if (engine::GameObject* t = TextCurDayNum.get()) {
+    mTextX = t->localPosition.x;
+    mTextY = t->localPosition.y;
+  }
   mCurDate = Date(TimeTool::GetYear(), TimeTool::GetMonth(), TimeTool::GetDay());
   screen::Show(ImageCrown, false);
   screen::Show(ImageSelected, false);
+}
+
+void DateItem::SetToday(const Date& today) {
+  EnsureCreated();
+  mCurDate = today;
 }
 
 void DateItem::SetDate(int index, const Date& date, std::function<void(int)> action) {
@@ -65,10 +74,12 @@ void DateItem::UpdateItemText() {
   EnsureCreated();
   screen::SetSprite(ButtonDate, SprNormal);
   screen::SetText(TextCurDayNum, std::to_string(mDate.Day));
-  float x = 0;
-  if (engine::GameObject* t = TextCurDayNum.get(); t && NumberNudge(mDate.Day, x)) {
-    t->localPosition.x = x;
-    t->localPosition.y = 0;
+  // A cell shows many days over time: the number's place depends on today's day alone.
+  if (engine::GameObject* t = TextCurDayNum.get()) {
+    float x = 0;
+    bool nudged = NumberNudge(mDate.Day, x);
+    t->localPosition.x = nudged ? x : mTextX;
+    t->localPosition.y = nudged ? 0 : mTextY;
   }
   if (mDate == mCurDate)
     screen::SetSprite(ButtonDate, SprToday);
@@ -78,9 +89,18 @@ void DateItem::UpdateItemText() {
 
 void DateItem::UpdateItem() {
   EnsureCreated();
-  bool done = DailyChallengeManager::Instance()->IsCompleted(mDate);
-  screen::Show(ImageCrown, done);
-  screen::Show(TextCurDayNum, !done);
+  ShowCrown(DailyChallengeManager::Instance()->IsCompleted(mDate));
+}
+
+void DateItem::ShowCrown(bool crowned) {
+  EnsureCreated();
+  screen::Show(ImageCrown, crowned);
+  screen::Show(TextCurDayNum, !crowned);
+}
+
+void DateItem::ClearSelectedFlag() {
+  EnsureCreated();
+  screen::Show(ImageSelected, false);
 }
 
 bool DateItem::IsSameYearMonth() const {

@@ -28,6 +28,11 @@ class DateItem : public engine::Component {
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
 
   void SetDate(int index, const Date& date, std::function<void(int)> action);
+  // The calendar's today, which every cell of one screen shares.
+  void SetToday(const Date& today);
+  void ClearSelectedFlag();
+  // Crown or number, whatever the results say (the win replay shows the number until its crown lands).
+  void ShowCrown(bool crowned);
   const Date& GetDate() const { return mDate; }
   void UpdateItemText();
   void UpdateItem();
@@ -44,6 +49,8 @@ class DateItem : public engine::Component {
   // not been active yet.
   void EnsureCreated();
   bool mCreated = false;
+  // Where the layout puts the number, for the days that are not nudged.
+  float mTextX = 0, mTextY = 0;
 };
 
 }  // namespace challenges

@@ -18,6 +18,7 @@
 #include "frame/FrameRegistry.h"
 #include "frame/LogManager.h"
 #include "player/PlayerManager.h"
+#include "tests/challenges/CalendarPicture.h"
 
 namespace challengestest {
 
@@ -57,6 +58,12 @@ class CalendarScreenTest : public ::testing::Test {
     ASSERT_TRUE(engine::Clock::Parse(Stamp(y, m, d), t));
     eng->clock.SetFixed(t);
   }
+  // The clock at an exact moment ("2021-03-31T23:59:59"); it runs on with the frames.
+  void SetNowAt(const std::string& stamp) {
+    engine::LocalDateTime t;
+    ASSERT_TRUE(engine::Clock::Parse(stamp, t));
+    eng->clock.SetFixed(t);
+  }
   static std::string Stamp(int y, int m, int d) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT10:00:00", y, m, d);
@@ -76,6 +83,34 @@ class CalendarScreenTest : public ::testing::Test {
     ASSERT_TRUE(go);
     panel = go->GetComponent<challenges::DailyChallengePanel>();
     ASSERT_TRUE(panel);
+    Frames(1);
+  }
+  // Another calendar, made now: what a freshly created screen shows.
+  challenges::DailyChallengePanel* Fresh() {
+    auto prefab = eng->resources.LoadPrefab("Prefab/UIPanel/DailyChallenge");
+    engine::GameObject* go = prefab ? eng->Instantiate(*prefab) : nullptr;
+    return go ? go->GetComponent<challenges::DailyChallengePanel>() : nullptr;
+  }
+  static std::vector<std::string> Picture(challenges::DailyChallengePanel* p) {
+    return calendarpicture::FromTree(calendarpicture::TreeOf(*p->gameObject()));
+  }
+  // The picture of a calendar made now, which is then taken away again (it would lie over the
+  // one under test and take its touches).
+  std::vector<std::string> FreshPicture() {
+    challenges::DailyChallengePanel* p = Fresh();
+    if (!p) return {"<no calendar>"};
+    std::vector<std::string> lines = Picture(p);
+    eng->Destroy(p->gameObject());
+    Frames(1);
+    return lines;
+  }
+  // A state change as the facade makes it: the pooled panel is handed out again, hidden, and
+  // initialised; the state shows it later.
+  void EnterNewState() {
+    panel->gameObject()->SetActive(false);
+    panel->InitPanel();
+    Frames(1);
+    panel->gameObject()->SetActive(true);
     Frames(1);
   }
   void Frames(int n) {
