@@ -53,9 +53,20 @@ engine::GameObject* UIFacade::CreateUIAndSetUIPosition(const std::string& uiName
 
 // ---------------------------------------------------------------- transitions
 
+void UIFacade::PlaceOverPanels(engine::GameObject* popup) {
+  engine::GameObject* canvas = canvasTransform.get();
+  if (!popup || !canvas) return;
+  if (popup->parent() != canvas) popup->SetParent(canvas);
+  popup->SetAsLastSibling();
+  for (engine::GameObject* m : {mask.get(), loadingMask.get()})
+    if (m && m->parent() == canvas) m->SetAsLastSibling();
+}
+
 void UIFacade::ChangeSceneState(std::shared_ptr<IBaseSceneState> baseSceneState) {
   if (isSceneChanging || !baseSceneState) return;
   isSceneChanging = true;
+  // While the screen changes the mask takes every touch, also when it is still transparent.
+  if (engine::GameObject* m = mask.get()) m->hitTarget = true;
   lastSceneState = currentSceneState;
   ShowMask();
   currentSceneState = std::move(baseSceneState);
@@ -88,6 +99,7 @@ void UIFacade::HideMask() {
 
 void UIFacade::ChangeSceneStateFinish() {
   isSceneChanging = false;
+  if (engine::GameObject* m = mask.get()) m->hitTarget = false;
 }
 
 void UIFacade::ShowLoadingMask() {

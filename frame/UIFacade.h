@@ -65,6 +65,10 @@ class UIFacade {
   void ExitSceneComplete();
   void ChangeSceneStateFinish();
 
+  // A popup of the current screen goes under the canvas over every panel, and stays under the
+  // transition and loading masks.
+  void PlaceOverPanels(engine::GameObject* popup);
+
   // An instance of a UI piece under the canvas at local position zero and scale one.
   engine::GameObject* CreateUIAndSetUIPosition(const std::string& uiName);
 

@@ -30,9 +30,16 @@ class CommonMsgPanel : public frame::BasePanel, public board::ICommonMsgPanel {
     InitCommonMsgPanel(content, title, std::move(callback));
   }
   void Awake() override;
+  void OnEnable() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
 
   static const std::function<void()>& NoAction();
+
+ private:
+  // The scene the box came from, once it has been lifted over the kept panels; it goes with it.
+  GameObjectRef mHomeScene;
+  bool mHasHomeScene = false;
+  bool mWatchingScenes = false;
 };
 
 }  // namespace rounds

@@ -43,11 +43,7 @@ void StartSceneEventReceiver::ShowCommonMessagePanel(const std::string& title, c
   frame::GameManager* root = frame::GameManager::Instance();
   frame::UIFacade* facade = root && root->uiManager ? root->uiManager->mUIFacade.get() : nullptr;
   // Under the canvas it draws above the panels of the screen.
-  if (facade)
-    if (engine::GameObject* canvas = facade->canvasTransform.get()) {
-      box->SetParent(canvas);
-      box->SetAsLastSibling();
-    }
+  if (facade) facade->PlaceOverPanels(box);
   if (auto* panel = box->GetComponent<board::ICommonMsgPanel>())
     panel->Init(content, title, std::move(callback));
   box->SetActive(true);
