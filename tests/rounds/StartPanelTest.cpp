@@ -217,8 +217,9 @@ TEST_F(StartPanelTest, TwoPressesOfStartDuringTheChangeMakeOneChange) {
   world.Run(0.5);
   Tap("btn_StartGame");
   EXPECT_EQ(world.Facade()->currentSceneState, target);
-  EXPECT_EQ(Analytics(), (std::vector<std::string>{"StartPanelClickStartGame", "StartPanelClickStartGame"}));
-  EXPECT_EQ(Clicks(), 2);
+  // The second press lands on the transition mask, not on the button.
+  EXPECT_EQ(Analytics(), std::vector<std::string>{"StartPanelClickStartGame"});
+  EXPECT_EQ(Clicks(), 1);
   EXPECT_FALSE(world.Record()->isNewUser);
   world.Run(4.0);
   EXPECT_EQ(world.eng->CurrentScene(), 2);
