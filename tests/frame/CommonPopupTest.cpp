@@ -92,7 +92,13 @@ TEST_F(StartSceneReceiverTest, AShowEventFillsTheBoxAndShowsItAboveThePanels) {
   auto* panel = box->GetComponent<ProbeMsgPanel>();
   EXPECT_TRUE(box->activeSelf());
   EXPECT_EQ(box->parent(), world.Canvas());
-  EXPECT_EQ(box->SiblingIndex(), world.Canvas()->ChildCount() - 1);
+  // Over every panel of the screen, under the transition and loading masks.
+  for (auto& e : world.Ui()->currentScenePanelDict) {
+    ASSERT_TRUE(e.go);
+    EXPECT_LT(e.go->SiblingIndex(), box->SiblingIndex()) << e.name;
+  }
+  EXPECT_GT(world.Facade()->mask->SiblingIndex(), box->SiblingIndex());
+  EXPECT_GT(world.Facade()->loadingMask->SiblingIndex(), box->SiblingIndex());
   EXPECT_EQ(panel->content, "Is the latest date");
   EXPECT_EQ(panel->title, "Tips");
   ASSERT_TRUE(panel->callback);
