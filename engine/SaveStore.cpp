@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/BoundedJson.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -289,24 +290,29 @@ SaveStore::Read SaveStore::LoadJson(const std::string& key, nlohmann::json& out)
     return Read::Unreadable;
   }
   nlohmann::json parsed;
-  try {
-    parsed = nlohmann::json::parse(raw, nullptr, /*allow_exceptions=*/false);
-  } catch (const std::exception&) {
-    parsed = nlohmann::json(nlohmann::json::value_t::discarded);
-  }
-  if (!parsed.is_discarded()) {
+  const JsonRead read = ParseBoundedJson(raw, parsed);
+  if (read == JsonRead::Ok) {
     out = std::move(parsed);
     return Read::Ok;
   }
+  const std::string why = read == JsonRead::TooDeep ? "is nested too deeply to be read" : "cannot be read";
   std::string backup = KeepBackup(key, raw);
   if (backup.empty()) {
-    Log::Error("save store: the value under " + Quote(key) +
-               " cannot be read and no copy could be made; it is left in place and the defaults stand");
+    Log::Error("save store: the value under " + Quote(key) + " " + why +
+               " and no copy could be made; it is left in place and the defaults stand");
   } else {
-    Log::Warning("save store: the value under " + Quote(key) + " cannot be read; it is kept under " +
+    Log::Warning("save store: the value under " + Quote(key) + " " + why + "; it is kept under " +
                  Quote(backup) + " and the defaults stand");
   }
   return Read::Unreadable;
+}
+
+std::string SaveStore::KeepAside(const std::string& key) {
+  std::string raw;
+  Fetch f = FetchValue(key, raw);
+  if (f == Fetch::Failed) LogFailure("load", key);
+  if (f != Fetch::Found) return "";
+  return KeepBackup(key, raw);
 }
 
 bool SaveStore::SaveJson(const std::string& key, const nlohmann::json& value) {

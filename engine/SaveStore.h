@@ -37,7 +37,12 @@ class SaveStore {
   // is returned; the caller keeps its defaults. The value stays under its key as well. A backup
   // that already holds the very same bytes is reused rather than copied again. A failed read
   // is Unreadable too: the caller must not take the value for missing.
+  // Text nested deeper than the game ever writes counts as not parsing.
   Read LoadJson(const std::string& key, nlohmann::json& out);
+  // Copies the bytes under `key`, exactly as stored, to its first free backup key (or the one
+  // already holding them). The backup key, or "" when there is nothing under `key` or the copy
+  // failed.
+  std::string KeepAside(const std::string& key);
   bool SaveJson(const std::string& key, const nlohmann::json& value);
 
   const std::string& Path() const { return mPath; }

@@ -159,7 +159,9 @@ TEST_F(StoredRecordTest, FieldsOutOfRangeTakeTheirDefaults) {
     if (sub.empty())
       stored[field] = nlohmann::json::parse(c.stored);
     else
-      stored["curGameTarget"] = {{"targetCount", 2}, {sub, nlohmann::json::parse(c.stored)}};
+      stored["curGameTarget"] = {
+          {sub == "targetCount" ? "targetNumber" : "targetCount", sub == "targetCount" ? 21 : 2},
+          {sub, nlohmann::json::parse(c.stored)}};
     Put(stored.dump());
     engine::Log::ClearCapture();
     PlayerManager m;
@@ -169,9 +171,15 @@ TEST_F(StoredRecordTest, FieldsOutOfRangeTakeTheirDefaults) {
       EXPECT_EQ(got[field], defaults[field]);
     } else {
       EXPECT_EQ(got["curGameTarget"][sub], defaults["curGameTarget"][sub]);
-      if (sub != "targetCount") EXPECT_EQ(got["curGameTarget"]["targetCount"], 2);
+      if (sub == "targetCount") {
+        EXPECT_EQ(got["curGameTarget"]["targetNumber"], 21);
+      } else {
+        EXPECT_EQ(got["curGameTarget"]["targetCount"], 2);
+      }
     }
-    if (field != "maxScore") EXPECT_EQ(got["maxScore"], 120);
+    if (field != "maxScore") {
+      EXPECT_EQ(got["maxScore"], 120);
+    }
     EXPECT_EQ(got["isNewUser"], false);
     EXPECT_NE(Warnings().find(c.field), std::string::npos) << Warnings();
   }
