@@ -2,7 +2,6 @@
 // runs (pre.js); from here the browser calls one engine frame per animation frame.
 #include <emscripten.h>
 #include <emscripten/html5.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -56,8 +55,10 @@ void LayOutFullBoard() {
     int row = cell / 6, col = cell % 6;
     err = h.board({"put", std::to_string(cell), std::to_string(1 + (col * 3 + row * 7) % 19)});
   }
-  for (int cell = 0; cell + 1 < 42 && err.empty(); cell += 8) err = h.board({"link", std::to_string(cell), std::to_string(cell + 1)});
-  if (!err.empty()) std::fprintf(stderr, "quorbit: the measurement board could not be laid out: %s\n", err.c_str());
+  for (int cell = 0; cell + 1 < 42 && err.empty(); cell += 8)
+    err = h.board({"link", std::to_string(cell), std::to_string(cell + 1)});
+  if (!err.empty())
+    std::fprintf(stderr, "quorbit: the measurement board could not be laid out: %s\n", err.c_str());
 }
 
 void Measure(double ms) {
@@ -73,7 +74,8 @@ void Measure(double ms) {
   for (double v : t) sum += v;
   double seconds = (emscripten_get_now() - gMeasureStartMs) / 1000.0;
   std::printf(
-      "frame-stats {\"frames\":%d,\"mean_ms\":%.3f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"max_ms\":%.3f,\"fps\":%.1f}\n",
+      "frame-stats "
+      "{\"frames\":%d,\"mean_ms\":%.3f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"max_ms\":%.3f,\"fps\":%.1f}\n",
       kMeasured, sum / kMeasured, t[kMeasured / 2], t[kMeasured * 95 / 100], t.back(), kMeasured / seconds);
   gTimes.push_back(0);  // printed once
 }
@@ -94,21 +96,6 @@ void Frame() {
   }
 }
 
-// A stored file SQLite cannot open (damaged in the browser's storage) would keep the game from
-// ever starting, and the player cannot reach the file to move it: it is kept beside, under
-// save.db.unreadable (in storage too), and the game starts with a new one.
-void SetAsideUnopenableSave(const std::string& dir) {
-  const std::string path = dir + "/save.db", aside = path + ".unreadable";
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return;
-  std::string err;
-  if (engine::SaveStore::Open(path, &err)) return;
-  if (std::rename(path.c_str(), aside.c_str()) != 0) return;
-  quorbit_web_flush(aside.c_str());
-  engine::Log::Warning("the stored game could not be opened (" + err + "); it is kept as " + aside +
-                       " and a new one begins");
-}
-
 }  // namespace
 
 // pre.js: the page was hidden (another tab, the phone's home screen, a reload) or shown again.
@@ -123,7 +110,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quorbit_web_visible(int visible) {
 // stays valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quorbit_web_inspect(const char* what) {
   static std::string last;
-  last = gSession ? quorbit::HostedInspect(*gSession, what ? what : "") : R"({"error":"the game has not started"})";
+  last = gSession ? quorbit::HostedInspect(*gSession, what ? what : "")
+                  : R"({"error":"the game has not started"})";
   return last.c_str();
 }
 
@@ -143,7 +131,8 @@ int main() {
   services::DesktopAnalyticsService::SetThreadsAvailable(false);
   std::string err;
   if (o.dataDir != kDataDir) mkdir(o.dataDir.c_str(), 0755);
-  SetAsideUnopenableSave(o.dataDir);
+  // A stored file that cannot be read is moved aside by the store as it opens (see
+  // SaveStore::OpenSettingAside), in the browser's storage too.
   gSession = quorbit::StartHostedApp(o, &err);
   if (!gSession) {
     emscripten_cancel_main_loop();
