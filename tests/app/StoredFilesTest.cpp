@@ -112,4 +112,38 @@ TEST_F(StoredFilesTest, SavesThatFailAreToldOnceAndCounted) {
   EXPECT_EQ(Shown(r, "progress cannot be saved"), 1);
 }
 
+// Values nested far deeper than anything the game writes: the game starts on its defaults, keeps
+// the values aside as they were, and `dump` prints the results as their stored text.
+TEST_F(StoredFilesTest, DeeplyNestedStoredValuesNeitherCrashTheStartNorTheDumps) {
+  ASSERT_EQ(RunScript(kStartAndQuit, dir).status, 0);
+  const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir + "/save.db").c_str(), &db), SQLITE_OK);
+  for (const char* key : {"player_data_save", "dc.save"}) {
+    const std::string sql =
+        std::string("INSERT OR REPLACE INTO kv(key, value) VALUES('") + key + "', '" + deep + "')";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  sqlite3_close(db);
+  BinaryRun r = RunScript("wait 9\ndump player\ndump challenges\napp quit\n", dir);
+  ASSERT_EQ(r.status, 0) << ReadAll(dir + "/stderr.txt");
+  const nlohmann::json* player = r.With("maxScore");
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ((*player)["isNewUser"], true);
+  bool dumpedAsText = false;
+  for (const auto& j : r.json) dumpedAsText |= j.is_string() && j.get<std::string>() == deep;
+  EXPECT_TRUE(dumpedAsText);
+  ASSERT_EQ(sqlite3_open((dir + "/save.db").c_str(), &db), SQLITE_OK);
+  int kept = 0;
+  sqlite3_exec(
+      db, "SELECT value FROM kv WHERE key IN ('player_data_save.unreadable', 'dc.save.unreadable')",
+      [](void* n, int, char** v, char**) {
+        *static_cast<int*>(n) += v[0] && std::string(v[0]).size() == 120000;
+        return 0;
+      },
+      &kept, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(kept, 2);
+}
+
 }  // namespace
