@@ -210,8 +210,7 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
     return nullptr;
   }
   // A file that cannot be read is moved aside and a new store begins: the game must start.
-  std::string setAside;
-  s->store = engine::SaveStore::OpenSettingAside(dataDir + "/save.db", &err, &setAside, flusher);
+  s->store = engine::SaveStore::OpenSettingAside(dataDir + "/save.db", &err, nullptr, flusher);
   if (!s->store) return nullptr;
   if (flusher) s->store->SetFlusher(flusher);
 

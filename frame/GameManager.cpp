@@ -78,10 +78,13 @@ void GameManager::WatchSaveStore() {
 }
 
 void GameManager::Update(float) {
+  UIManager* ui = UIManager::Instance();
+  if (!ui->HasPending()) return;
   UIFacade* facade = uiManager ? uiManager->mUIFacade.get() : nullptr;
+  // A screen that shows messages is open and no transition covers it.
   const bool ready = facade && !facade->isSceneChanging &&
                      EventManager::Register<NexmoorEvents::CommonMessagePanel>().ObserverCount() > 0;
-  UIManager::Instance()->ShowPending(ready);
+  ui->ShowPending(ready);
 }
 
 void GameManager::Awake() {
