@@ -188,6 +188,8 @@ int LoadTarget(const nlohmann::json& j, GameTarget& t, const std::string& source
 
 // Counters and scores far beyond any real play, low enough that adding to them cannot overflow.
 constexpr int kMaxCount = 1000000000;
+// The highest number a block carries (the board's own limit; the record does not see the board).
+constexpr int kMaxBlockNumber = 24;
 // The longest interval between rises the game ever sets (a fresh record holds 30 s).
 constexpr float kMaxLevelTime = 60.0f;
 // The longest time limit of any challenge.
@@ -309,10 +311,16 @@ int PlayerData::ClampToRanges(const std::string& source) {
            "curLeftRewardAdTimes", fixed);
   // A cell holds no block (0) or a number a block can carry; a link entry is 0 or 1.
   bool badCell = false, badLink = false;
-  for (int& n : blockData)
-    if (n < 0 || n > 24) n = 0, badCell = true;
-  for (int& l : blockConnectData)
-    if (l != 0 && l != 1) l = 0, badLink = true;
+  for (int& n : blockData) {
+    if (n >= 0 && n <= kMaxBlockNumber) continue;
+    n = 0;
+    badCell = true;
+  }
+  for (int& l : blockConnectData) {
+    if (l == 0 || l == 1) continue;
+    l = 0;
+    badLink = true;
+  }
   if (badCell) {
     engine::Log::Warning(source +
                          ": field \"blockData\" holds numbers no block can carry; those cells are empty");
