@@ -8,6 +8,9 @@ WEB_CACHE ?= build-web-deps
 WEB_PORT ?= 8080
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+# Stored values and files the game reads back can be any size: their targets get no small cap.
+FUZZ_STORED = fuzz_save_value fuzz_player_record fuzz_challenge_results fuzz_settings fuzz_notifications
+FUZZ_STORED_MAX_LEN ?= 4194304
 
 .PHONY: deps configure build play test test-asan bench fuzz clean format web-deps web web-serve test-web bench-web
 
@@ -41,7 +44,8 @@ fuzz: deps
 	@cmake --build $(BUILD_FUZZ) -j $(JOBS)
 	@for f in $(BUILD_FUZZ)/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; n=$$(basename $$f); mkdir -p $(BUILD_FUZZ)/corpus-$$n; \
-	  "$$f" -max_total_time=20 -max_len=4096 $(BUILD_FUZZ)/corpus-$$n fuzz/corpus/$$n || exit 1; done
+	  case " $(FUZZ_STORED) " in *" $$n "*) len=$(FUZZ_STORED_MAX_LEN);; *) len=4096;; esac; \
+	  "$$f" -max_total_time=20 -max_len=$$len $(BUILD_FUZZ)/corpus-$$n fuzz/corpus/$$n || exit 1; done
 
 # The browser build. Its libraries are built once into $(WEB_CACHE) from Debian's sources.
 export NODE_PATH ?= /usr/share/nodejs

@@ -209,7 +209,8 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
     err = "cannot create data directory " + dataDir;
     return nullptr;
   }
-  s->store = engine::SaveStore::Open(dataDir + "/save.db", &err);
+  // A file that cannot be read is moved aside and a new store begins: the game must start.
+  s->store = engine::SaveStore::OpenSettingAside(dataDir + "/save.db", &err, nullptr, flusher);
   if (!s->store) return nullptr;
   if (flusher) s->store->SetFlusher(flusher);
 

@@ -4,8 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "challenges/GameTargetManager.h"
+#include "engine/BoundedJson.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
@@ -25,24 +27,29 @@ std::string BackupKey(int n) {
   return key;
 }
 
+// Reads the table day by day: a day that cannot be read is named in `bad` and left out, the
+// others are kept. False only when the value is no table of days at all.
 bool ReadResults(const nlohmann::json& value, std::map<std::string, DailyChallengeStruct>& out,
-                 std::string* why) {
-  if (!value.is_object()) {
-    *why = "it is not a table of days";
-    return false;
-  }
-  std::map<std::string, DailyChallengeStruct> read;
+                 std::vector<std::string>& bad) {
+  if (!value.is_object()) return false;
   for (auto it = value.begin(); it != value.end(); ++it) {
     DailyChallengeStruct day;
     std::string reason;
-    if (!DailyChallengeStruct::FromJson(it.value(), day, &reason)) {
-      *why = "day \"" + it.key() + "\": " + reason;
-      return false;
-    }
-    read.emplace(it.key(), std::move(day));
+    if (DailyChallengeStruct::FromJson(it.value(), day, &reason))
+      out.emplace(it.key(), std::move(day));
+    else
+      bad.push_back("day \"" + it.key().substr(0, 40) + "\": " + reason);
   }
-  out = std::move(read);
   return true;
+}
+
+// The first few reasons, so that a value of thousands of broken days gives a short warning.
+std::string Summary(const std::vector<std::string>& bad) {
+  constexpr size_t kShown = 5;
+  std::string s;
+  for (size_t i = 0; i < bad.size() && i < kShown; ++i) s += (i ? "; " : "") + bad[i];
+  if (bad.size() > kShown) s += "; and " + std::to_string(bad.size() - kShown) + " more";
+  return s;
 }
 
 }  // namespace
@@ -64,6 +71,8 @@ void DailyChallengeManager::Load() {
     return;
   }
   nlohmann::json value;
+  std::map<std::string, DailyChallengeStruct> read;
+  std::vector<std::string> bad;
   std::string why;
   switch (store->LoadJson(SAVE_KEY, value)) {
     case engine::SaveStore::Read::Missing:
@@ -71,24 +80,29 @@ void DailyChallengeManager::Load() {
     case engine::SaveStore::Read::Unreadable:
       why = "it is not JSON or could not be read";
       break;
-    case engine::SaveStore::Read::Ok: {
-      std::map<std::string, DailyChallengeStruct> read;
-      if (ReadResults(value, read, &why)) {
-        mDCData = std::move(read);
+    case engine::SaveStore::Read::Ok:
+      if (!ReadResults(value, read, bad)) {
+        why = "it is not a table of days";
+        break;
+      }
+      mDCData = std::move(read);
+      if (bad.empty()) {
         mStoredValueUnsafe = false;
         return;
       }
+      why = "some days cannot be read: " + Summary(bad);
       break;
-    }
   }
-  mDCData.clear();
+  // Whatever could not be read stays in the copy; the days that could be read are kept.
+  if (bad.empty()) mDCData.clear();
   mStoredValueUnsafe = true;
   std::string kept = KeepStoredValueAside(*store);
   engine::Log::Warning(std::string("DailyChallengeManager: the results under \"") + SAVE_KEY +
-                       "\" cannot be read (" + why + "); " +
+                       "\" cannot all be read (" + why + "); " +
                        (kept.empty() ? std::string("no copy could be made, they will not be overwritten")
-                                     : "kept them under \"" + kept + "\"") +
-                       ", the results start empty");
+                                     : "the stored value is kept under \"" + kept + "\"") +
+                       (bad.empty() ? ", the results start empty"
+                                    : ", the " + std::to_string(mDCData.size()) + " readable days are kept"));
 }
 
 std::string DailyChallengeManager::KeepStoredValueAside(engine::SaveStore& store) {
@@ -187,13 +201,9 @@ nlohmann::json DailyChallengeManager::DumpChallenges() const {
   if (!store) return nullptr;
   std::optional<std::string> raw = store->Load(SAVE_KEY);
   if (!raw) return nullptr;
+  // Text that is not JSON, or nested too deeply to print safely, is shown as the text itself.
   nlohmann::json value;
-  try {
-    value = nlohmann::json::parse(*raw, nullptr, /*allow_exceptions=*/false);
-  } catch (const std::exception&) {
-    value = nlohmann::json(nlohmann::json::value_t::discarded);
-  }
-  if (value.is_discarded()) return *raw;
+  if (engine::ParseBoundedJson(*raw, value) != engine::JsonRead::Ok) return *raw;
   return value;
 }
 

@@ -25,9 +25,9 @@ class DailyChallengeManager : public frame::Singleton<DailyChallengeManager> {
 
   // Builds the challenge catalogue, then reads the stored results.
   void Init() override;
-  // Replaces the results with the stored ones when the key exists. A stored value that cannot
-  // be read is kept under a backup key ("dc.save.unreadable" ...) and the results start empty,
-  // with a warning.
+  // Replaces the results with the stored ones when the key exists, read day by day. When a day
+  // or the whole value cannot be read, the stored value is kept under a backup key
+  // ("dc.save.unreadable" ...) with a warning, and the readable days stand.
   void Load();
   // Writes every result under "dc.save", done when it returns. A stored value that could not
   // be read and has not been copied aside yet is never overwritten: then nothing is written.

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/BoundedJson.h"
 #include "engine/Layout.h"
 #include "engine/Log.h"
 
@@ -135,10 +136,10 @@ bool Engine::LoadSceneNow(int index) {
     return false;
   }
   nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(in);
-  } catch (const std::exception& e) {
-    Log::Error(file + ": not valid JSON: " + e.what());
+  std::stringstream text;
+  text << in.rdbuf();
+  if (JsonRead r = ParseBoundedJson(text.str(), doc); r != JsonRead::Ok) {
+    Log::Error(file + (r == JsonRead::TooDeep ? ": nested too deeply" : ": not valid JSON"));
     return false;
   }
   if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
+#include "engine/BoundedJson.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -87,7 +89,16 @@ std::shared_ptr<Prefab> Resources::LoadPrefab(const std::string& path) {
   if (in) {
     try {
       auto p = std::make_shared<Prefab>();
-      p->root = nlohmann::json::parse(in);
+      std::stringstream text;
+      text << in.rdbuf();
+      switch (ParseBoundedJson(text.str(), p->root)) {
+        case JsonRead::Ok:
+          break;
+        case JsonRead::NotJson:
+          throw std::runtime_error("not valid JSON");
+        case JsonRead::TooDeep:
+          throw std::runtime_error("nested too deeply");
+      }
       if (!p->root.is_object()) throw std::runtime_error("a layout must be a JSON object");
       p->path = path;
       size_t slash = path.find_last_of('/');

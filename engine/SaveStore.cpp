@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/BoundedJson.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -37,7 +39,7 @@ bool LooksLikeDatabase(const std::string& path, std::string* why) {
   std::fclose(f);
   if (empty) return true;  // an empty file becomes an empty database, nothing is lost
   if (n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0) return true;
-  *why = "the file " + path + " is not a SQLite database; it was left as it is";
+  *why = "the file " + path + " is not a SQLite database";
   return false;
 }
 
@@ -54,14 +56,24 @@ std::string BackupKey(const std::string& key, int n) {
 }  // namespace
 
 SaveStore::~SaveStore() {
+  if (mFailedSaves > 0)
+    Log::Error("save store: the last " + std::to_string(mFailedSaves) + " saves to " + mPath + " failed");
   for (sqlite3_stmt* s : {mSelect, mUpsert, mDelete, mBegin, mCommit, mRollback}) sqlite3_finalize(s);
   if (mDb) sqlite3_close_v2(mDb);
 }
 
 std::unique_ptr<SaveStore> SaveStore::Open(const std::string& path, std::string* error) {
+  bool damaged = false;
+  std::unique_ptr<SaveStore> store = OpenFile(path, error, &damaged);
+  if (damaged && error) *error += "; it was left as it is";
+  return store;
+}
+
+std::unique_ptr<SaveStore> SaveStore::OpenFile(const std::string& path, std::string* error, bool* damaged) {
   std::string scratch;
   std::string& err = error ? *error : scratch;
   err.clear();
+  *damaged = false;
   if (path.empty()) {
     err = "no save file path given";
     return nullptr;
@@ -82,7 +94,10 @@ std::unique_ptr<SaveStore> SaveStore::Open(const std::string& path, std::string*
       err = "the save file " + path + " is a folder";
       return nullptr;
     }
-    if (!LooksLikeDatabase(path, &err)) return nullptr;
+    if (!LooksLikeDatabase(path, &err)) {
+      *damaged = true;
+      return nullptr;
+    }
   }
 
   std::unique_ptr<SaveStore> store(new SaveStore());
@@ -91,19 +106,25 @@ std::unique_ptr<SaveStore> SaveStore::Open(const std::string& path, std::string*
   if (rc != SQLITE_OK) {
     err = "cannot open the save file " + path + ": " +
           (store->mDb ? sqlite3_errmsg(store->mDb) : sqlite3_errstr(rc));
+    *damaged = (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
     return nullptr;
   }
   sqlite3* db = store->mDb;
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  auto isDamage = [db] {
+    const int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+  };
   // DELETE keeps the store a single file between saves and works on every file system we
   // ship to (WAL needs shared memory, which a browser's file system lacks); saves are rare,
   // so WAL's speed buys nothing. FULL syncs the journal and the file on every commit.
   bool ok = Exec(db, "PRAGMA journal_mode=DELETE") && Exec(db, "PRAGMA synchronous=FULL") &&
             Exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
   if (!ok) {
+    *damaged = isDamage();
     if ((sqlite3_errcode(db) & 0xff) == SQLITE_NOTADB)
-      err = "the file " + path + " is not a SQLite database; it was left as it is";
+      err = "the file " + path + " is not a SQLite database";
     else
       err = "cannot use the save file " + path + ": " + sqlite3_errmsg(db);
     return nullptr;
@@ -112,11 +133,94 @@ std::unique_ptr<SaveStore> SaveStore::Open(const std::string& path, std::string*
     err = "the save file " + path + " is read-only";
     return nullptr;
   }
+  std::string why;
+  if (!store->CheckPages(&why)) {
+    *damaged = why.rfind("busy:", 0) != 0;
+    err = "the save file " + path + " cannot be read: " + why;
+    return nullptr;
+  }
   if (!store->Prepare()) {
+    // A readable database that is not ours (another table named kv): useless to the game.
+    *damaged = (sqlite3_errcode(db) & 0xff) == SQLITE_ERROR || isDamage();
     err = "the save file " + path + " has an unexpected layout: " + sqlite3_errmsg(db);
     return nullptr;
   }
   return store;
+}
+
+namespace {
+
+// The first of path + ".unreadable", ".unreadable.2" ... that names no file yet; "" when none.
+std::string FreeAsideName(const std::string& path) {
+  namespace fs = std::filesystem;
+  for (int n = 1; n <= kMaxBackups; ++n) {
+    std::string aside = path + ".unreadable";
+    if (n > 1) aside += "." + std::to_string(n);
+    std::error_code ec;
+    if (!fs::exists(aside, ec) && !fs::exists(aside + "-journal", ec) && !ec) return aside;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::unique_ptr<SaveStore> SaveStore::OpenSettingAside(const std::string& path, std::string* error,
+                                                       std::string* setAside, const Flusher& flusher) {
+  std::string scratch;
+  std::string& err = error ? *error : scratch;
+  if (setAside) setAside->clear();
+  bool damaged = false;
+  std::unique_ptr<SaveStore> store = OpenFile(path, &err, &damaged);
+  if (store || !damaged || path == kMemoryPath) return store;
+
+  const std::string why = err;
+  const std::string aside = FreeAsideName(path);
+  if (aside.empty()) {
+    err = why + "; no free name was left to move it aside";
+    return nullptr;
+  }
+  if (std::rename(path.c_str(), aside.c_str()) != 0) {
+    err = why + "; it could not be moved aside to " + aside + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  // A journal left beside the new file would be played back into it.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const std::string from = path + suffix;
+    std::error_code ec;
+    if (std::filesystem::exists(from, ec)) std::rename(from.c_str(), (aside + suffix).c_str());
+  }
+  store = OpenFile(path, &err, &damaged);
+  if (!store) return nullptr;
+  if (flusher) {
+    flusher(aside);
+    flusher(path);  // the lasting copy of the damaged file is replaced by the new store
+  }
+  if (setAside) *setAside = aside;
+  store->mSetAside = aside;
+  Log::Warning("save store: the earlier progress could not be read (" + why + "); the old file is kept as " +
+               aside + " and a new save file begins");
+  return store;
+}
+
+bool SaveStore::CheckPages(std::string* why) {
+  sqlite3_stmt* check = nullptr;
+  if (sqlite3_prepare_v2(mDb, "PRAGMA quick_check(1)", -1, &check, nullptr) != SQLITE_OK) {
+    *why = sqlite3_errmsg(mDb);
+    return false;
+  }
+  int rc = sqlite3_step(check);
+  bool ok = false;
+  if (rc == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(check, 0);
+    std::string result = text ? reinterpret_cast<const char*>(text) : "";
+    ok = result == "ok";
+    if (!ok) *why = result;
+  } else {
+    *why = ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED ? "busy: " : "") +
+           std::string(sqlite3_errmsg(mDb));
+  }
+  sqlite3_finalize(check);
+  return ok;
 }
 
 bool SaveStore::Prepare() {
@@ -145,8 +249,27 @@ void SaveStore::NoteError() {
 }
 
 void SaveStore::LogFailure(const char* what, const std::string& key) {
-  Log::Error(std::string("save store: cannot ") + what + " " + Quote(key) + " in " + mPath + ": " +
-             mLastError);
+  const std::string message =
+      std::string("save store: cannot ") + what + " " + Quote(key) + " in " + mPath + ": " + mLastError;
+  const bool write = std::strcmp(what, "load") != 0 && std::strcmp(what, "look up") != 0;
+  if (write)
+    WriteFailed(message);
+  else
+    Log::Error(message);
+}
+
+void SaveStore::WriteFailed(const std::string& message) {
+  // A full disk fails every save alike: the reason once, then only the count.
+  if (mFailedSaves++ > 0) return;
+  Log::Error(message + " (later failures are counted, not logged; every save is still tried)");
+  if (mFailureListener) mFailureListener(message);
+}
+
+void SaveStore::WriteWorked() {
+  if (mFailedSaves == 0) return;
+  Log::Warning("save store: saving to " + mPath + " works again after " + std::to_string(mFailedSaves) +
+               " failed saves");
+  mFailedSaves = 0;
 }
 
 bool SaveStore::BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
@@ -219,7 +342,7 @@ bool SaveStore::Commit(const std::string& key) {
 bool SaveStore::Flush(const std::string& key) {
   if (!mFlusher || mFlusher(mPath)) return true;
   // The file holds the new value, the persistent copy may not: the caller must not count on it.
-  Log::Error("save store: " + Quote(key) + " was written but could not be flushed to persistent storage");
+  WriteFailed("save store: " + Quote(key) + " was written but could not be flushed to persistent storage");
   return false;
 }
 
@@ -236,7 +359,9 @@ bool SaveStore::Save(const std::string& key, const std::string& value) {
     Rollback();
     return false;
   }
-  return Commit(key);
+  if (!Commit(key)) return false;
+  WriteWorked();
+  return true;
 }
 
 bool SaveStore::Remove(const std::string& key) {
@@ -245,7 +370,9 @@ bool SaveStore::Remove(const std::string& key) {
     sqlite3_clear_bindings(mDelete);
     return false;
   }
-  return Flush(key);
+  if (!Flush(key)) return false;
+  WriteWorked();
+  return true;
 }
 
 std::string SaveStore::KeepBackup(const std::string& key, const std::string& value) {
@@ -289,24 +416,29 @@ SaveStore::Read SaveStore::LoadJson(const std::string& key, nlohmann::json& out)
     return Read::Unreadable;
   }
   nlohmann::json parsed;
-  try {
-    parsed = nlohmann::json::parse(raw, nullptr, /*allow_exceptions=*/false);
-  } catch (const std::exception&) {
-    parsed = nlohmann::json(nlohmann::json::value_t::discarded);
-  }
-  if (!parsed.is_discarded()) {
+  const JsonRead read = ParseBoundedJson(raw, parsed);
+  if (read == JsonRead::Ok) {
     out = std::move(parsed);
     return Read::Ok;
   }
+  const std::string why = read == JsonRead::TooDeep ? "is nested too deeply to be read" : "cannot be read";
   std::string backup = KeepBackup(key, raw);
   if (backup.empty()) {
-    Log::Error("save store: the value under " + Quote(key) +
-               " cannot be read and no copy could be made; it is left in place and the defaults stand");
+    Log::Error("save store: the value under " + Quote(key) + " " + why +
+               " and no copy could be made; it is left in place and the defaults stand");
   } else {
-    Log::Warning("save store: the value under " + Quote(key) + " cannot be read; it is kept under " +
+    Log::Warning("save store: the value under " + Quote(key) + " " + why + "; it is kept under " +
                  Quote(backup) + " and the defaults stand");
   }
   return Read::Unreadable;
+}
+
+std::string SaveStore::KeepAside(const std::string& key) {
+  std::string raw;
+  Fetch f = FetchValue(key, raw);
+  if (f == Fetch::Failed) LogFailure("load", key);
+  if (f != Fetch::Found) return "";
+  return KeepBackup(key, raw);
 }
 
 bool SaveStore::SaveJson(const std::string& key, const nlohmann::json& value) {

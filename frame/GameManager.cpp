@@ -13,8 +13,10 @@
 #include "frame/GameEvents.h"
 #include "frame/InitEntry.h"
 #include "frame/MergeGameSceneState.h"
+#include "frame/NexmoorEvents.h"
 #include "frame/StartSceneState.h"
 #include "frame/UIFacade.h"
+#include "frame/UIManager.h"
 #include "frame/UIManger.h"
 #include "player/PlayerManager.h"
 #include "services/AdsManager.h"
@@ -26,7 +28,11 @@
 namespace frame {
 
 GameManager::GameManager() = default;
-GameManager::~GameManager() = default;
+GameManager::~GameManager() {
+  // The store may outlive the root (the app owns it); its listener must not.
+  if (engine::Engine::HasCurrent())
+    if (engine::SaveStore* store = engine::Engine::Current().Store()) store->SetFailureListener(nullptr);
+}
 
 void GameManager::LoadFields(const nlohmann::json& f, engine::LayoutContext&) {
   auto str = [&](const char* key, std::string& out) {
@@ -49,7 +55,7 @@ void GameManager::OpenSaveStore() {
   // The app opens the store before scene 0; a root started without one keeps its own.
   std::string path = eng.DataDir().empty() ? ":memory:" : eng.DataDir() + "/save.db";
   std::string err;
-  mOwnStore = engine::SaveStore::Open(path, &err);
+  mOwnStore = engine::SaveStore::OpenSettingAside(path, &err, nullptr);
   if (!mOwnStore) {
     engine::Log::Error("GameManager: no save store (" + err + "); the record lives in memory only");
     return;
@@ -58,9 +64,33 @@ void GameManager::OpenSaveStore() {
   eng.SetSaveStore(mOwnStore.get());
 }
 
+void GameManager::WatchSaveStore() {
+  engine::SaveStore* store = engine::Engine::Current().Store();
+  if (!store) return;
+  UIManager* ui = UIManager::Instance();
+  if (!store->SetAsidePath().empty())
+    ui->ShowWhenPossible("Earlier progress could not be read. The old save file is kept as " +
+                             store->SetAsidePath() + " and a new game begins.",
+                         kNoticeTitle);
+  // Every save point still tries; the player hears of it once per run of failures.
+  store->SetFailureListener(
+      [](const std::string&) { UIManager::Instance()->ShowWhenPossible(kCannotSaveText, kNoticeTitle); });
+}
+
+void GameManager::Update(float) {
+  UIManager* ui = UIManager::Instance();
+  if (!ui->HasPending()) return;
+  UIFacade* facade = uiManager ? uiManager->mUIFacade.get() : nullptr;
+  // A screen that shows messages is open and no transition covers it.
+  const bool ready = facade && !facade->isSceneChanging &&
+                     EventManager::Register<NexmoorEvents::CommonMessagePanel>().ObserverCount() > 0;
+  ui->ShowPending(ready);
+}
+
 void GameManager::Awake() {
   engine::Engine& eng = engine::Engine::Current();
   mStartupSteps.clear();
+  UIManager::Instance()->ClearPending();  // messages belong to the run that raised them
 
   // 1
   gameObject()->MarkDontDestroyOnLoad();
@@ -77,6 +107,7 @@ void GameManager::Awake() {
   Step("Tweens");
   // 5
   OpenSaveStore();
+  WatchSaveStore();
   Step("SaveStore");
   // 6
   InitEntry::InitManagers();

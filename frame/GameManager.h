@@ -50,6 +50,8 @@ class GameManager : public engine::Component {
 
   void Awake() override;
   void Start() override;
+  // Shows the messages for the player that wait for a screen (see UIManager::ShowWhenPossible).
+  void Update(float dt) override;
   void OnDestroy() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationFocus(bool focus) override;
@@ -67,10 +69,15 @@ class GameManager : public engine::Component {
   static constexpr float kLoadingMaskTimeout = 20.0f;
   static constexpr float kShareDelay = 0.3f;
   static constexpr float kShareReturnDelay = 1.0f;
+  static constexpr const char* kNoticeTitle = "Tips";
+  static constexpr const char* kCannotSaveText =
+      "Your progress cannot be saved right now. The game keeps trying; check the free space on the device.";
 
  private:
   void Step(const char* name) { mStartupSteps.push_back(name); }
   void OpenSaveStore();
+  // Tells the player, once, of a save file that was set aside and of saves that fail.
+  void WatchSaveStore();
 
   static inline engine::Ref<GameManager> sInstance;
   static inline int sStartSceneOverride = 0;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/BoundedJson.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
 #include "engine/Log.h"
@@ -15,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::Log::SetStderr(false);
     return new engine::Engine();
   }();
-  auto doc = nlohmann::json::parse(data, data + size, nullptr, false);
-  if (doc.is_discarded()) return 0;
+  // The game reads layouts with nesting bounded; so does this target.
+  nlohmann::json doc;
+  if (engine::ParseBoundedJson(std::string(reinterpret_cast<const char*>(data), size), doc) !=
+      engine::JsonRead::Ok)
+    return 0;
   std::string err;
   auto tree = engine::LayoutLoader::Build(doc, "fuzz.json", &err);
   if (!tree) {

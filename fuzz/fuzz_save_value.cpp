@@ -1,11 +1,13 @@
 // Arbitrary bytes as a stored save value: they must come back byte for byte, parse exactly when
-// they are JSON, and otherwise be kept under the backup key while the defaults stand.
+// they are JSON of a depth the game reads, and otherwise be kept under the backup key while the
+// defaults stand.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/BoundedJson.h"
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
 
@@ -45,8 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   nlohmann::json out = "defaults";
   Read read = store.LoadJson(key, out);
-  if (nlohmann::json::accept(value)) {
+  // The store reads JSON as the game does: nesting beyond any value the game writes is refused.
+  nlohmann::json expected;
+  if (engine::ParseBoundedJson(value, expected) == engine::JsonRead::Ok) {
     Check(read == Read::Ok, "valid JSON reported unreadable");
+    Check(out == expected, "the value read differs from the text stored");
     Check(!store.Exists(backup), "backup made of a readable value");
     // What the game writes back reads back the same.
     Check(store.SaveJson("again", out), "writing the parsed value failed");

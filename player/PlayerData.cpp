@@ -186,6 +186,60 @@ int LoadTarget(const nlohmann::json& j, GameTarget& t, const std::string& source
   return rejected;
 }
 
+// Counters and scores far beyond any real play, low enough that adding to them cannot overflow.
+constexpr int kMaxCount = 1000000000;
+// The highest number a block carries (the board's own limit; the record does not see the board).
+constexpr int kMaxBlockNumber = 24;
+// The longest interval between rises the game ever sets (a fresh record holds 30 s).
+constexpr float kMaxLevelTime = 60.0f;
+// The longest time limit of any challenge.
+constexpr float kMaxTargetTime = 300.0f;
+
+template <class T>
+void TakeDefault(T& field, const T& def, const std::string& source, const std::string& name, int& fixed) {
+  engine::Log::Warning(source + ": field \"" + name + "\" is out of range; it takes its default");
+  field = def;
+  ++fixed;
+}
+
+void CheckInt(int& v, int lo, int hi, int def, const std::string& source, const char* name, int& fixed) {
+  if (v < lo || v > hi) TakeDefault(v, def, source, name, fixed);
+}
+
+// Floats: lo is inclusive unless openLow, hi inclusive.
+void CheckFloat(float& v, float lo, bool openLow, float hi, float def, const std::string& source,
+                const char* name, int& fixed) {
+  bool low = openLow ? !(v > lo) : !(v >= lo);
+  if (low || !(v <= hi)) TakeDefault(v, def, source, name, fixed);
+}
+
+bool IsDateKey(const std::string& k) {
+  if (k.empty()) return true;
+  if (k.size() != 8) return false;
+  for (char c : k)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+int ClampTarget(GameTarget& t, const std::string& source) {
+  const GameTarget def;
+  int fixed = 0;
+  const int type = static_cast<int>(t.targetType);
+  if (type < 0 || type > static_cast<int>(GameTargetType::UpMoreRowsOneTime))
+    TakeDefault(t.targetType, def.targetType, source, "curGameTarget.targetType", fixed);
+  CheckInt(t.targetNumber, 19, 25, def.targetNumber, source, "curGameTarget.targetNumber", fixed);
+  CheckInt(t.targetCount, 1, 4, def.targetCount, source, "curGameTarget.targetCount", fixed);
+  CheckFloat(t.targetTime, 0, true, kMaxTargetTime, def.targetTime, source, "curGameTarget.targetTime",
+             fixed);
+  CheckInt(t.upRowCount, 1, 2, def.upRowCount, source, "curGameTarget.upRowCount", fixed);
+  CheckFloat(t.speedScale, 0, true, 10.0f, def.speedScale, source, "curGameTarget.speedScale", fixed);
+  CheckFloat(t.timeScale, 0, true, 3.0f, def.timeScale, source, "curGameTarget.timeScale", fixed);
+  CheckInt(t.diffculty, 0, 2, def.diffculty, source, "curGameTarget.diffculty", fixed);
+  CheckInt(t.index, 0, 17, def.index, source, "curGameTarget.index", fixed);
+  if (!IsDateKey(t.dateKey)) TakeDefault(t.dateKey, def.dateKey, source, "curGameTarget.dateKey", fixed);
+  return fixed;
+}
+
 }  // namespace
 
 PlayerData::PlayerData() {
@@ -240,7 +294,54 @@ int PlayerData::LoadFromJson(const nlohmann::json& value, const std::string& sou
       }
     }
   });
-  return rejected;
+  return rejected + ClampToRanges(source);
+}
+
+int PlayerData::ClampToRanges(const std::string& source) {
+  const PlayerData def(kNoInit{});
+  int fixed = 0;
+  if (gameStartNumber != 5 && gameStartNumber != 10 && gameStartNumber != 15)
+    TakeDefault(gameStartNumber, def.gameStartNumber, source, "gameStartNumber", fixed);
+  CheckInt(curTwentyCount, 0, kMaxCount, def.curTwentyCount, source, "curTwentyCount", fixed);
+  CheckInt(curScore, 0, kMaxCount, def.curScore, source, "curScore", fixed);
+  CheckInt(maxScore, 0, kMaxCount, def.maxScore, source, "maxScore", fixed);
+  CheckFloat(curLevelTime, 0, false, kMaxLevelTime, def.curLevelTime, source, "curLevelTime", fixed);
+  CheckFloat(newLevelTime, 0, true, kMaxLevelTime, def.newLevelTime, source, "newLevelTime", fixed);
+  CheckInt(curLeftRewardAdTimes, 0, def.curLeftRewardAdTimes, def.curLeftRewardAdTimes, source,
+           "curLeftRewardAdTimes", fixed);
+  // A cell holds no block (0) or a number a block can carry; a link entry is 0 or 1.
+  bool badCell = false, badLink = false;
+  for (int& n : blockData) {
+    if (n >= 0 && n <= kMaxBlockNumber) continue;
+    n = 0;
+    badCell = true;
+  }
+  for (int& l : blockConnectData) {
+    if (l == 0 || l == 1) continue;
+    l = 0;
+    badLink = true;
+  }
+  if (badCell) {
+    engine::Log::Warning(source +
+                         ": field \"blockData\" holds numbers no block can carry; those cells are empty");
+    ++fixed;
+  }
+  if (badLink) {
+    engine::Log::Warning(source +
+                         ": field \"blockConnectData\" holds entries other than 0 and 1; those are 0");
+    ++fixed;
+  }
+  fixed += ClampTarget(curGameTarget, source);
+  CheckFloat(challengeLeftTime, 0, false, kMaxTargetTime, def.challengeLeftTime, source, "challengeLeftTime",
+             fixed);
+  CheckInt(curDiamond, 0, kMaxCount, def.curDiamond, source, "curDiamond", fixed);
+  CheckInt(userRoundCount, 0, kMaxCount, def.userRoundCount, source, "userRoundCount", fixed);
+  CheckInt(rateLastShowRoundCount, 0, kMaxCount, def.rateLastShowRoundCount, source, "rateLastShowRoundCount",
+           fixed);
+  CheckInt(rateShowTimes, 0, kMaxCount, def.rateShowTimes, source, "rateShowTimes", fixed);
+  CheckInt(dailyChallengeShowTimes, 0, kMaxCount, def.dailyChallengeShowTimes, source,
+           "dailyChallengeShowTimes", fixed);
+  return fixed;
 }
 
 bool PlayerData::SetField(const std::string& field, const nlohmann::json& value, std::string* error) {
@@ -279,7 +380,10 @@ bool PlayerData::SetField(const std::string& field, const nlohmann::json& value,
     return false;
   }
   if (!ok) {
-    if (error) *error = "wrong value type for player field " + field + ": " + value.dump();
+    // A value from outside may be any size; the message shows its start.
+    std::string shown = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (shown.size() > 80) shown = shown.substr(0, 80) + "...";
+    if (error) *error = "wrong value type for player field " + field + ": " + shown;
     return false;
   }
   return true;

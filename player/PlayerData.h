@@ -61,7 +61,11 @@ class PlayerData {
   // Fills this record from a stored value: present fields overwrite, absent ones stay, unknown
   // ones are ignored, a field of the wrong type keeps its value and logs a warning (`source`
   // names where the value came from). Returns the number of fields rejected.
+  // Fields out of their range then take their defaults, each with a warning.
   int LoadFromJson(const nlohmann::json& value, const std::string& source);
+  // Puts every field outside its range back to its default with a warning naming it; the
+  // number of fields changed. Board cells and link entries out of range are emptied one by one.
+  int ClampToRanges(const std::string& source);
   // Sets one field ("curScore", "curGameTarget.targetNumber" ...) from a JSON value. False with
   // a reason for an unknown field or a value of the wrong type; nothing changes then.
   bool SetField(const std::string& field, const nlohmann::json& value, std::string* error);

@@ -1,5 +1,6 @@
 #include "player/PlayerManager.h"
 
+#include "engine/BoundedJson.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
@@ -31,13 +32,12 @@ void PlayerManager::ReadData() {
       break;
   }
   if (!value.is_object()) {
-    // Parses, but is no record: keep it aside before a later save replaces it.
-    std::string backup = std::string(PLAYER_DATA_SAVE) + ".unreadable";
-    for (int n = 2; store->Exists(backup); ++n)
-      backup = std::string(PLAYER_DATA_SAVE) + ".unreadable." + std::to_string(n);
-    store->Save(backup, value.dump());
-    engine::Log::Warning(std::string("PlayerManager: the value under \"") + PLAYER_DATA_SAVE +
-                         "\" is not a record; kept it under \"" + backup + "\", defaults stand");
+    // Parses, but is no record: keep it aside, as it was read, before a later save replaces it.
+    const std::string backup = store->KeepAside(PLAYER_DATA_SAVE);
+    engine::Log::Warning(
+        std::string("PlayerManager: the value under \"") + PLAYER_DATA_SAVE + "\" is not a record; " +
+        (backup.empty() ? std::string("no copy of it could be made") : "kept it under \"" + backup + "\"") +
+        ", defaults stand");
     return;
   }
   playerData.LoadFromJson(value, std::string("player record \"") + PLAYER_DATA_SAVE + "\"");
@@ -75,8 +75,8 @@ void PlayerManager::SetNormalGameStatus() {
 
 bool PlayerManager::SetField(const std::string& field, const std::string& valueText, std::string* error) {
   std::string firstError;
-  nlohmann::json value = nlohmann::json::parse(valueText, nullptr, false);
-  if (!value.is_discarded()) {
+  nlohmann::json value;
+  if (engine::ParseBoundedJson(valueText, value) == engine::JsonRead::Ok) {
     if (playerData.SetField(field, value, &firstError)) return true;
   }
   // A bare word is text: `player set curGameTarget.dateKey 20260101`, a date-time.

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "engine/BoundedJson.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -34,6 +35,21 @@ void ReapFinished() {
     else
       ++i;
   }
+}
+
+// One stored reminder: an object whose fields, where present, are texts. A missing field is
+// empty, as the game itself never leaves one out.
+bool ReadNotification(const nlohmann::json& e, Notification& out) {
+  if (!e.is_object()) return false;
+  const std::pair<const char*, std::string*> fields[] = {
+      {"title", &out.title}, {"text", &out.text}, {"at", &out.at}, {"channel", &out.channel}};
+  for (const auto& [key, field] : fields) {
+    auto it = e.find(key);
+    if (it == e.end()) continue;
+    if (!it->is_string()) return false;
+    *field = it->get<std::string>();
+  }
+  return true;
 }
 
 std::string NowText() {
@@ -183,7 +199,8 @@ void DesktopNativePlatform::EnsureLoaded() const {
   if (!in) return;  // nothing scheduled yet
   std::stringstream buf;
   buf << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(buf.str(), nullptr, false);
+  nlohmann::json j;
+  if (engine::ParseBoundedJson(buf.str(), j) != engine::JsonRead::Ok) j = nullptr;
   auto list = j.is_object() ? j.find("notifications") : j.end();
   if (!j.is_object() || list == j.end() || !list->is_array()) {
     engine::Log::Warning("notifications: " + path + " is not readable; starting with none scheduled");
@@ -191,9 +208,15 @@ void DesktopNativePlatform::EnsureLoaded() const {
   }
   // Reminders whose time has passed have fired while the game was away.
   const std::string now = NowText();
+  int number = 0;
   for (const auto& e : *list) {
-    if (!e.is_object()) continue;
-    Notification n{e.value("title", ""), e.value("text", ""), e.value("at", ""), e.value("channel", "")};
+    ++number;
+    Notification n;
+    if (!ReadNotification(e, n)) {
+      engine::Log::Warning("notifications: " + path + ": entry " + std::to_string(number) +
+                           " is not a reminder of texts; skipped");
+      continue;
+    }
     if (n.at.empty() || (!now.empty() && n.at <= now)) continue;
     mNotifications.push_back(std::move(n));
   }

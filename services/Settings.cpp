@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/BoundedJson.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -96,8 +97,8 @@ Settings Settings::LoadFile(const std::string& path) {
   }
   std::stringstream buf;
   buf << in.rdbuf();
-  nlohmann::json j = nlohmann::json::parse(buf.str(), nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  nlohmann::json j;
+  if (engine::ParseBoundedJson(buf.str(), j) != engine::JsonRead::Ok || !j.is_object()) {
     engine::Log::Error("settings: " + path + " is not a JSON object; every build setting is empty");
     return s;
   }

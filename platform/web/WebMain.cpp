@@ -12,8 +12,6 @@
 
 #include "app/App.h"
 #include "app/GameHooks.h"
-#include "engine/Log.h"
-#include "engine/SaveStore.h"
 #include "services/DesktopAnalyticsService.h"
 #include "services/DesktopNativePlatform.h"
 #include "services/NativeManager.h"
@@ -94,21 +92,6 @@ void Frame() {
   }
 }
 
-// A stored file SQLite cannot open (damaged in the browser's storage) would keep the game from
-// ever starting, and the player cannot reach the file to move it: it is kept beside, under
-// save.db.unreadable (in storage too), and the game starts with a new one.
-void SetAsideUnopenableSave(const std::string& dir) {
-  const std::string path = dir + "/save.db", aside = path + ".unreadable";
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return;
-  std::string err;
-  if (engine::SaveStore::Open(path, &err)) return;
-  if (std::rename(path.c_str(), aside.c_str()) != 0) return;
-  quorbit_web_flush(aside.c_str());
-  engine::Log::Warning("the stored game could not be opened (" + err + "); it is kept as " + aside +
-                       " and a new one begins");
-}
-
 }  // namespace
 
 // pre.js: the page was hidden (another tab, the phone's home screen, a reload) or shown again.
@@ -143,7 +126,8 @@ int main() {
   services::DesktopAnalyticsService::SetThreadsAvailable(false);
   std::string err;
   if (o.dataDir != kDataDir) mkdir(o.dataDir.c_str(), 0755);
-  SetAsideUnopenableSave(o.dataDir);
+  // A stored file that cannot be read is moved aside by the store as it opens (see
+  // SaveStore::OpenSettingAside), in the browser's storage too.
   gSession = quorbit::StartHostedApp(o, &err);
   if (!gSession) {
     emscripten_cancel_main_loop();

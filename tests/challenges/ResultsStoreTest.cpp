@@ -82,6 +82,11 @@ class ResultsStoreTest : public ::testing::Test {
       if (e.level == engine::LogLevel::Warning) ++n;
     return n;
   }
+  static std::string LogText() {
+    std::string all;
+    for (auto& e : engine::Log::Captured()) all += e.text + "\n";
+    return all;
+  }
 };
 
 TEST_F(ResultsStoreTest, FreshInstallHasNoResults) {
@@ -344,6 +349,55 @@ TEST_F(ResultsStoreTest, DumpShowsTheValueExactlyAsStored) {
   EXPECT_EQ(dc->DumpChallenges(), json::parse(R"({"x": [1, 2]})"));
   ASSERT_TRUE(store->Save(kKey, "not json"));
   EXPECT_EQ(dc->DumpChallenges(), json("not json"));
+}
+
+// One damaged day must not hide the others: the readable days are kept (and written back with
+// the next win), the whole stored value as it was read is kept under the backup key.
+TEST_F(ResultsStoreTest, ReadableDaysSurviveADamagedDay) {
+  const std::string value =
+      R"({"20210314": {"DateKey": "20210314", "ChallengeSts": [{"Index": 3, "IsCompleted": true}]},)"
+      R"( "20210315": {"DateKey": "20210315", "ChallengeSts": [{"Index": "0", "IsCompleted": true}]},)"
+      R"( "20210316": {"DateKey": "20210316", "ChallengeSts": [{"Index": 8, "IsCompleted": true},)"
+      R"(                                                      {"Index": 2, "IsCompleted": true}]},)"
+      R"( "20210317": 5})";
+  ASSERT_TRUE(store->Save(kKey, value));
+  Restart();
+  EXPECT_TRUE(dc->IsCompleted(Date(2021, 3, 14)));
+  EXPECT_FALSE(dc->IsCompleted(Date(2021, 3, 15)));
+  EXPECT_TRUE(dc->IsCompleted(Date(2021, 3, 16)));
+  EXPECT_EQ(dc->GetCompletedNum(2021, 3), 2);
+  ASSERT_NE(dc->GetDailyChallengeStruct("20210316"), nullptr);
+  EXPECT_EQ(dc->GetDailyChallengeStruct("20210316")->ChallengeSts,
+            (std::vector<ChallengeSt>{ChallengeSt(8, true), ChallengeSt(2, true)}));
+  EXPECT_EQ(At("dc.save.unreadable"), value);
+  EXPECT_NE(LogText().find("20210315"), std::string::npos);
+  EXPECT_NE(LogText().find("20210317"), std::string::npos);
+
+  Win("20210320", 1);
+  const json stored = Stored();
+  EXPECT_EQ(stored, dc->ToJson());
+  for (const char* day : {"20210314", "20210316", "20210320"}) EXPECT_TRUE(stored.contains(day)) << day;
+  EXPECT_EQ(At("dc.save.unreadable"), value);
+  // The next start reads the written value whole; the backup stays as it is, no second copy.
+  Restart();
+  EXPECT_EQ(dc->GetCompletedNum(2021, 3), 3);
+  EXPECT_FALSE(store->Exists("dc.save.unreadable.2"));
+}
+
+// A value nested far deeper than any results is unreadable, not a crash, and `dump challenges`
+// shows it as the stored text.
+TEST_F(ResultsStoreTest, DeeplyNestedValueIsKeptAsideAndDumpedAsText) {
+  const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  for (const std::string& value : {deep, R"({"20210315": )" + deep + "}"}) {
+    ASSERT_TRUE(store->Remove("dc.save.unreadable"));
+    ASSERT_TRUE(store->Save(kKey, value));
+    Restart();
+    EXPECT_TRUE(dc->Data().empty());
+    EXPECT_TRUE(At("dc.save.unreadable") == value);
+    const json dumped = dc->DumpChallenges();
+    ASSERT_TRUE(dumped.is_string());
+    EXPECT_TRUE(dumped.get<std::string>() == value);
+  }
 }
 
 TEST_F(ResultsStoreTest, WithoutAStoreResultsStayInMemory) {

@@ -177,10 +177,10 @@ TEST_F(PlayerStoreTest, OutOfRangeIntegersAndBadArrayElementsAreRejected) {
   Put(R"({"curScore": 99999999999, "blockData": )" + arr + R"(, "userRoundCount": -4})");
   PlayerManager m;
   m.ReadData();
-  EXPECT_EQ(Warnings(), 2);
+  EXPECT_EQ(Warnings(), 3);
   EXPECT_EQ(m.GetPlayerData()->curScore, 0);
   EXPECT_EQ(m.GetPlayerData()->blockData[0], 0);
-  EXPECT_EQ(m.GetPlayerData()->userRoundCount, -4);
+  EXPECT_EQ(m.GetPlayerData()->userRoundCount, 0);  // a count is never negative: the default
 }
 
 TEST_F(PlayerStoreTest, UnreadableValueIsKeptAsideAndDefaultsStand) {
@@ -196,7 +196,7 @@ TEST_F(PlayerStoreTest, UnreadableValueIsKeptAsideAndDefaultsStand) {
   n.ReadData();
   EXPECT_TRUE(n.GetPlayerData()->isNewUser);
   EXPECT_TRUE(store->Exists("player_data_save.unreadable.2"));
-  EXPECT_EQ(*store->Load("player_data_save.unreadable.2"), "[1,2,3]");
+  EXPECT_EQ(*store->Load("player_data_save.unreadable.2"), "[1, 2, 3]");  // as it was read
 }
 
 TEST_F(PlayerStoreTest, NoEntryKeepsTheDefaults) {

@@ -134,7 +134,9 @@ TEST_P(StartNumberMarkTest, TheStoredStartNumberIsMarkedAndItsToggleOn) {
   Open({{"gameStartNumber", GetParam().stored}});
   EXPECT_EQ(ShownMarks(), std::vector<int>{GetParam().shown});
   EXPECT_EQ(TogglesOn(), std::vector<int>{GetParam().shown});
-  EXPECT_EQ(world.Record()->gameStartNumber, GetParam().stored) << "showing it changes nothing";
+  // A stored number that is no start number was put back to 5 as the record was read; showing
+  // the panel changes nothing.
+  EXPECT_EQ(world.Record()->gameStartNumber, GetParam().shown) << "showing it changes nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, StartNumberMarkTest,

@@ -146,6 +146,29 @@ TEST_F(NativeManagerTest, UnreadableReminderFileIsReplacedNotFatal) {
   EXPECT_EQ(FireTimes().size(), 3u);
 }
 
+// An entry of the wrong shape is skipped with a warning; the entries beside it stay scheduled.
+TEST_F(NativeManagerTest, WrongTypedReminderEntriesAreSkipped) {
+  WriteFile(data / "notifications.json", R"({"notifications": [
+      {"title": 5, "text": "Time to rest!", "at": "2024-01-16T21:30:00", "channel": "channel_common"},
+      {"title": "Quorbit", "text": "Time to rest!", "at": "2024-01-18T21:30:00", "channel": "channel_common"},
+      {"title": "Quorbit", "text": ["x"], "at": "2024-01-19T21:30:00"},
+      {"title": "Quorbit", "text": "Time to rest!", "at": 20240120},
+      {"title": "Quorbit", "text": "Time to rest!", "at": "2024-01-21T21:30:00", "channel": null},
+      7]})");
+  engine::Log::ClearCapture();
+  NativeManager native(platform);
+  nlohmann::json dumped;
+  ASSERT_NO_THROW(dumped = native.DumpNative()["notifications"]);
+  ASSERT_EQ(dumped.size(), 1u);
+  EXPECT_EQ(dumped[0]["at"], "2024-01-18T21:30:00");
+  const std::string log = servicetest::CapturedLog();
+  EXPECT_NE(log.find("entry 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("entry 6"), std::string::npos) << log;
+  // Pausing (which reads the file too) schedules on top of what could be read.
+  ASSERT_NO_THROW(native.AddNotifications());
+  EXPECT_EQ(FireTimes().size(), 4u);
+}
+
 TEST_F(NativeManagerTest, WithoutDataFolderRemindersAreKeptInMemory) {
   engine.SetDataDir("");
   NativeManager native(platform);
