@@ -82,7 +82,8 @@ class AppRunner : public FrameRunner {
 
 void PrintError(const std::string& msg, int line) {
   nlohmann::json j = {{"error", msg}, {"line", line}};
-  std::printf("%s\n", j.dump().c_str());
+  // The message may quote script bytes that are not UTF-8.
+  std::printf("%s\n", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   std::fflush(stdout);
 }
 
@@ -288,6 +289,9 @@ AppSessionPtr StartHostedApp(const HostedOptions& h, std::string* error) {
   o.height = h.height;
   o.scene = h.scene;
   o.now = h.now;
+  o.headless = h.headless;
+  o.haveSeed = h.haveSeed;
+  o.seed = h.seed;
   engine::Log::SetStderr(true);
   std::string err;
   engine::LocalDateTime t;
@@ -321,7 +325,10 @@ GameHooks& HostedHooks(AppSession& s) {
 
 std::string HostedInspect(AppSession& s, const std::string& what) {
   nlohmann::json out;
-  auto fail = [](const std::string& why) { return nlohmann::json{{"error", why}}.dump(); };
+  constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+  auto fail = [&](const std::string& why) {
+    return nlohmann::json{{"error", why}}.dump(-1, ' ', false, kReplace);
+  };
   Driver driver(s.eng, *s.runner, s.hooks, stdout);
   if (what == "scene") {
     out = driver.DumpScene();
@@ -338,7 +345,30 @@ std::string HostedInspect(AppSession& s, const std::string& what) {
   } else {
     return fail("nothing to inspect called \"" + what + "\"");
   }
-  return out.dump();
+  return out.dump(-1, ' ', false, kReplace);
+}
+
+int RunHostedScript(AppSession& s, const std::string& text, FILE* out, std::string* error, int* line) {
+  std::vector<ScriptLine> lines;
+  std::string err;
+  int at = 0;
+  auto fail = [&] {
+    if (error) *error = err;
+    if (line) *line = at;
+    return 2;
+  };
+  if (s.ended) {
+    err = "the game has ended";
+    return fail();
+  }
+  if (!ParseScript(text, lines, err, at)) return fail();
+  Driver driver(s.eng, *s.runner, s.hooks, out);
+  size_t start = driver.RunPrelude(lines, err, at);
+  if (start == static_cast<size_t>(-1)) return fail();
+  bool quit = false;
+  if (!driver.Run(lines, start, err, at, quit)) return fail();
+  if (quit) s.ended = true;
+  return 0;
 }
 
 void EndHostedApp(AppSession& s) {

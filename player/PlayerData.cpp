@@ -279,7 +279,9 @@ bool PlayerData::SetField(const std::string& field, const nlohmann::json& value,
     return false;
   }
   if (!ok) {
-    if (error) *error = "wrong value type for player field " + field + ": " + value.dump();
+    if (error)
+      *error = "wrong value type for player field " + field + ": " +
+               value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return false;
   }
   return true;

@@ -209,3 +209,21 @@ TEST(Binary, UnderAScriptTheAnalyticsCheckEndsAtAFixedGameTime) {
   const auto second = run();
   EXPECT_EQ(second.lines, first.lines);
 }
+
+TEST(Binary, BytesThatAreNotUtf8AreReportedNotACrash) {
+  // The error line quotes the script's text, which must not stop it from being written.
+  for (const char* script : {"fr\xcd"
+                             "ames 1\n",
+                             "player set isNewUser fal\xcd"
+                             "se\n",
+                             "player set curGameTarget.dateKey a\xcd"
+                             "b\ndump player\n"}) {
+    SCOPED_TRACE(script);
+    std::string dir = TempDir("utf8");
+    auto r = RunScript(script, dir);
+    EXPECT_EQ(r.status, 2) << Stderr(dir);
+    auto* e = r.With("error");
+    ASSERT_NE(e, nullptr) << Stderr(dir);
+    EXPECT_EQ((*e)["line"], 1);
+  }
+}
