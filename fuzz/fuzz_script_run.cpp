@@ -18,6 +18,7 @@
 #include "app/Script.h"
 #include "engine/Log.h"
 #include "services/DesktopAnalyticsService.h"
+#include "services/EventRecorder.h"
 
 namespace {
 
@@ -154,6 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CheckBoard(nlohmann::json::parse(quorbit::HostedInspect(*session, "board"), nullptr, false));
     quorbit::EndHostedApp(*session);
   }
+  // The recorder outlives sessions; without this it would grow with every input.
+  services::EventRecorder::Clear();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return 0;
