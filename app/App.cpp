@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/CommandLine.h"
 #include "app/Driver.h"
 #include "app/GameHooks.h"
 #include "app/Script.h"
@@ -21,6 +22,7 @@
 #include "engine/SaveStore.h"
 #include "frame/GameManager.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "services/DesktopAnalyticsService.h"
 #include "services/DesktopNativePlatform.h"
 #include "services/DeviceHooks.h"
 #include "services/NativeManager.h"
@@ -32,82 +34,6 @@
 namespace quorbit {
 
 namespace {
-
-struct Options {
-  bool headless = false;
-  std::string script;  // "" none, "-" stdin
-  std::string dataDir;
-  bool haveSeed = false;
-  unsigned long long seed = 0;
-  std::string now;
-  int scene = -1;
-  int width = 540, height = 960;
-  std::string font;
-  std::string assets;
-};
-
-const char* kUsage =
-    "usage: quorbit [--headless] [--script FILE|-] [--data-dir DIR] [--seed N] [--now YYYY-MM-DDTHH:MM:SS]\n"
-    "               [--scene N] [--size WxH] [--font PATH] [--assets DIR]\n";
-
-bool ParseArgs(int argc, char** argv, Options& o, std::string& err) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
-        err = a + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--script") {
-      if (!value(o.script)) return false;
-    } else if (a == "--data-dir") {
-      if (!value(o.dataDir)) return false;
-    } else if (a == "--seed") {
-      long long s;
-      if (!value(v)) return false;
-      if (!ParseInt(v, s) || s < 0)
-        return err = "--seed needs a non-negative integer, got \"" + v + "\"", false;
-      o.haveSeed = true;
-      o.seed = static_cast<unsigned long long>(s);
-    } else if (a == "--now") {
-      if (!value(o.now)) return false;
-      engine::LocalDateTime t;
-      if (!engine::Clock::Parse(o.now, t))
-        return err = "--now needs YYYY-MM-DDTHH:MM:SS, got \"" + o.now + "\"", false;
-    } else if (a == "--scene") {
-      long long s;
-      if (!value(v)) return false;
-      if (!ParseInt(v, s) || s < 0 || s > 2) return err = "--scene needs 0, 1 or 2, got \"" + v + "\"", false;
-      o.scene = static_cast<int>(s);
-    } else if (a == "--size") {
-      if (!value(v)) return false;
-      int w = 0, h = 0;
-      char x = 0, extra = 0;
-      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 || h < 64 ||
-          w > 8192 || h > 8192)
-        return err = "--size needs WxH between 64 and 8192, got \"" + v + "\"", false;
-      o.width = w;
-      o.height = h;
-    } else if (a == "--font") {
-      if (!value(o.font)) return false;
-    } else if (a == "--assets") {
-      if (!value(o.assets)) return false;
-    } else if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    } else {
-      err = "unknown option \"" + a + "\"";
-      return false;
-    }
-  }
-  return true;
-}
 
 bool MakeDirs(const std::string& path) {
   std::string cur;
@@ -156,7 +82,8 @@ class AppRunner : public FrameRunner {
 
 void PrintError(const std::string& msg, int line) {
   nlohmann::json j = {{"error", msg}, {"line", line}};
-  std::printf("%s\n", j.dump().c_str());
+  // The message may quote script bytes that are not UTF-8.
+  std::printf("%s\n", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   std::fflush(stdout);
 }
 
@@ -268,6 +195,10 @@ int RunApp(int argc, char** argv) {
     std::fprintf(stderr, "quorbit: %s\n%s", err.c_str(), kUsage);
     return 2;
   }
+  if (o.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
 
   // Read and check the script before anything starts: a bad script changes nothing.
   std::vector<ScriptLine> lines;
@@ -276,12 +207,22 @@ int RunApp(int argc, char** argv) {
     if (o.script == "-") {
       text << std::cin.rdbuf();
     } else {
-      std::ifstream in(o.script);
+      // A folder opens as a stream that reads as empty: it would run nothing and pass.
+      struct stat st {};
+      if (::stat(o.script.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        PrintError("script " + o.script + " is a directory, not a file", 0);
+        return 2;
+      }
+      std::ifstream in(o.script, std::ios::binary);
       if (!in) {
         PrintError("cannot read script " + o.script, 0);
         return 2;
       }
       text << in.rdbuf();
+      if (in.bad()) {
+        PrintError("cannot read script " + o.script, 0);
+        return 2;
+      }
     }
     int line = 0;
     if (!ParseScript(text.str(), lines, err, line)) {
@@ -291,6 +232,8 @@ int RunApp(int argc, char** argv) {
   }
 
   engine::Log::SetStderr(true);
+  // A script is replayed in game time; the analytics check must not depend on the machine's speed.
+  if (!o.script.empty()) services::DesktopAnalyticsService::SetGameTimeChecks(true);
   auto session = StartSession(o, nullptr, err);
   if (!session) {
     std::fprintf(stderr, "quorbit: %s\n", err.c_str());
@@ -347,6 +290,9 @@ AppSessionPtr StartHostedApp(const HostedOptions& h, std::string* error) {
   o.height = h.height;
   o.scene = h.scene;
   o.now = h.now;
+  o.headless = h.headless;
+  o.haveSeed = h.haveSeed;
+  o.seed = h.seed;
   engine::Log::SetStderr(true);
   std::string err;
   engine::LocalDateTime t;
@@ -380,7 +326,10 @@ GameHooks& HostedHooks(AppSession& s) {
 
 std::string HostedInspect(AppSession& s, const std::string& what) {
   nlohmann::json out;
-  auto fail = [](const std::string& why) { return nlohmann::json{{"error", why}}.dump(); };
+  constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+  auto fail = [&](const std::string& why) {
+    return nlohmann::json{{"error", why}}.dump(-1, ' ', false, kReplace);
+  };
   Driver driver(s.eng, *s.runner, s.hooks, stdout);
   if (what == "scene") {
     out = driver.DumpScene();
@@ -397,7 +346,30 @@ std::string HostedInspect(AppSession& s, const std::string& what) {
   } else {
     return fail("nothing to inspect called \"" + what + "\"");
   }
-  return out.dump();
+  return out.dump(-1, ' ', false, kReplace);
+}
+
+int RunHostedScript(AppSession& s, const std::string& text, FILE* out, std::string* error, int* line) {
+  std::vector<ScriptLine> lines;
+  std::string err;
+  int at = 0;
+  auto fail = [&] {
+    if (error) *error = err;
+    if (line) *line = at;
+    return 2;
+  };
+  if (s.ended) {
+    err = "the game has ended";
+    return fail();
+  }
+  if (!ParseScript(text, lines, err, at)) return fail();
+  Driver driver(s.eng, *s.runner, s.hooks, out);
+  size_t start = driver.RunPrelude(lines, err, at);
+  if (start == static_cast<size_t>(-1)) return fail();
+  bool quit = false;
+  if (!driver.Run(lines, start, err, at, quit)) return fail();
+  if (quit) s.ended = true;
+  return 0;
 }
 
 void EndHostedApp(AppSession& s) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,9 @@ struct HostedOptions {
   engine::SaveStore::Flusher flusher;  // run after every committed save
   int scene = -1;                      // 1 or 2 to start there (measurements), else the normal start
   std::string now;                     // YYYY-MM-DDTHH:MM:SS for a fixed clock, else the real one
+  bool headless = false;               // no window: frames go to a software surface
+  bool haveSeed = false;               // seed the random generator with `seed`, else from the clock
+  unsigned long long seed = 0;
 };
 AppSessionPtr StartHostedApp(const HostedOptions& options, std::string* error);
 void RunHostedFrame(AppSession& session, float seconds);
@@ -37,6 +41,10 @@ GameHooks& HostedHooks(AppSession& session);
 //   "find NAME"  {"x","y"}: the world centre of the one active object NAME (as `tap` finds it)
 // Anything else, or a failure, gives {"error": "..."}.
 std::string HostedInspect(AppSession& session, const std::string& what);
+// Runs a driver script in the session as `--script` does, without ending the process: its dump
+// and echo lines go to `out`. 0 when it ran to its end (or to `app quit`), 2 with the message and
+// its line when a line is malformed (then nothing runs) or cannot be carried out.
+int RunHostedScript(AppSession& session, const std::string& text, FILE* out, std::string* error, int* line);
 // The quit notification and a last frame; later calls do nothing.
 void EndHostedApp(AppSession& session);
 }  // namespace quorbit

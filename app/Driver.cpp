@@ -126,12 +126,26 @@ bool Driver::Exec(const ScriptLine& l, std::string& err, bool& quit) {
   if (l.cmd == "frames") {
     long long n = 0;
     ParseInt(a[0], n);
+    if (n < 0 || n > kMaxFramesPerCommand) {
+      err = "frames must be between 0 and " + std::to_string(kMaxFramesPerCommand);
+      return false;
+    }
     Frames(n);
   } else if (l.cmd == "wait") {
-    long long n = static_cast<long long>(std::ceil(num(0) / dt - 1e-9));
-    Frames(std::max<long long>(n, 1));
+    // The script was checked with the same rule; this guards a frame time set from outside.
+    const long long n = WaitFrames(num(0), dt);
+    if (n < 0) {
+      err = "wait " + a[0] + " cannot run at this frame time";
+      return false;
+    }
+    Frames(n);
   } else if (l.cmd == "dt") {
-    dt = static_cast<float>(num(0));
+    const float f = static_cast<float>(num(0));
+    if (!(f >= kMinFrameTime && f <= kMaxFrameTime)) {
+      err = "dt must be between 0.0001 and 1 second";
+      return false;
+    }
+    dt = f;
   } else if (l.cmd == "down" || l.cmd == "move" || l.cmd == "up") {
     auto type = l.cmd == "down"   ? engine::PointerEvent::Type::Down
                 : l.cmd == "move" ? engine::PointerEvent::Type::Move

@@ -32,7 +32,7 @@ class Driver {
   // out. `quit` is set when the script ended the run with `app quit`.
   bool Run(const std::vector<ScriptLine>& lines, size_t from, std::string& error, int& errorLine, bool& quit);
 
-  float dt = 1.0f / 60.0f;
+  float dt = kDefaultFrameTime;
 
   nlohmann::json DumpTree() const;
   nlohmann::json DumpScene() const;

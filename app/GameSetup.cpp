@@ -28,6 +28,15 @@ std::string ToInt(const std::string& s, int& out) {
   return "";
 }
 
+bool IsUtf8(const std::string& s) {
+  try {
+    (void)nlohmann::json(s).dump();
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SetUpGame(GameHooks& hooks) {
@@ -45,11 +54,14 @@ void SetUpGame(GameHooks& hooks) {
   hooks.dumpPlayer = []() -> nlohmann::json {
     auto* gm = frame::GameManager::Instance();
     if (!gm || !gm->playerManager) return nullptr;
-    return nlohmann::json::parse(gm->playerManager->Dump().dump());
+    return nlohmann::json::parse(
+        gm->playerManager->Dump().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   };
   hooks.playerSet = [](const std::vector<std::string>& a) -> std::string {
     auto* gm = frame::GameManager::Instance();
     if (!gm || !gm->playerManager) return "there is no player record yet";
+    // The record is stored and dumped as JSON text, which holds UTF-8 only.
+    if (!IsUtf8(a[1])) return "player set: the value is not UTF-8 text";
     std::string err;
     if (!gm->playerManager->SetField(a[0], a[1], &err)) return err;
     return "";

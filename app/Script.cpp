@@ -1,7 +1,9 @@
 #include "app/Script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -30,6 +32,13 @@ bool ParseInt(const std::string& s, long long& out) {
   return true;
 }
 
+long long WaitFrames(double seconds, float dt) {
+  if (!(dt >= kMinFrameTime && dt <= kMaxFrameTime) || !(seconds >= 0)) return -1;
+  const double n = std::ceil(seconds / dt - 1e-9);
+  if (!(n <= static_cast<double>(kMaxFramesPerCommand))) return -1;
+  return std::max<long long>(static_cast<long long>(n), 1);
+}
+
 namespace {
 
 struct Shape {
@@ -48,7 +57,8 @@ const std::map<std::string, Shape>& Shapes() {
   return shapes;
 }
 
-bool CheckLine(const ScriptLine& l, std::string& err) {
+// `dt` is the frame time in force at this line (set by earlier `dt` lines).
+bool CheckLine(const ScriptLine& l, float& dt, std::string& err) {
   auto it = Shapes().find(l.cmd);
   if (it == Shapes().end()) {
     err = "unknown command \"" + l.cmd + "\"";
@@ -81,17 +91,28 @@ bool CheckLine(const ScriptLine& l, std::string& err) {
   if (l.cmd == "frames") {
     long long v = 0;
     ParseInt(l.args[0], v);
-    if (v < 0 || v > 10000000) return err = "frames must be between 0 and 10000000", false;
+    if (v < 0 || v > kMaxFramesPerCommand)
+      return err = "frames must be between 0 and " + std::to_string(kMaxFramesPerCommand), false;
   }
   if (l.cmd == "wait") {
     double d = 0;
     ParseFloat(l.args[0], d);
     if (d < 0 || d > 1e6) return err = "wait must be between 0 and 1000000 seconds", false;
+    if (WaitFrames(d, dt) < 0) {
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "wait %g at a frame time of %g s is more than %lld frames", d,
+                    static_cast<double>(dt), kMaxFramesPerCommand);
+      return err = buf, false;
+    }
   }
   if (l.cmd == "dt") {
     double d = 0;
     ParseFloat(l.args[0], d);
-    if (d <= 0 || d > 1) return err = "dt must be more than 0 and at most 1 second", false;
+    // Checked as the float the driver keeps: 1e-300 would become a zero frame time.
+    const float f = static_cast<float>(d);
+    if (!(f >= kMinFrameTime && f <= kMaxFrameTime))
+      return err = "dt must be between 0.0001 and 1 second", false;
+    dt = f;
   }
   if (l.cmd == "drag" && n == 5) {
     long long v = 0;
@@ -146,6 +167,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
   std::istringstream in(text);
   std::string raw;
   int lineNo = 0;
+  float dt = kDefaultFrameTime;
   out.clear();
   while (std::getline(in, raw)) {
     ++lineNo;
@@ -163,7 +185,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
       size_t start = raw.find_first_not_of(" \t", after);
       if (start != std::string::npos) l.rest = raw.substr(start);
     }
-    if (!CheckLine(l, error)) {
+    if (!CheckLine(l, dt, error)) {
       errorLine = lineNo;
       return false;
     }

@@ -137,8 +137,13 @@ bool LogManager::IsFirebaseInitSucceed() {
 }
 
 std::vector<LogManager::HeldEvent> LogManager::HeldEvents() {
+  return HeldEvents(nullptr);
+}
+
+std::vector<LogManager::HeldEvent> LogManager::HeldEvents(const std::function<void()>& alongside) {
   State& s = S();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  if (alongside) alongside();
   std::vector<HeldEvent> out;
   for (const std::string& name : s.saveLogName) out.push_back(HeldEvent{name, false, "", 0});
   for (const NamedParams& entry : s.saveLogNameWithParam)

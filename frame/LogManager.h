@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ class LogManager {
   };
   // The held events in the order they will be sent.
   static std::vector<HeldEvent> HeldEvents();
+  // The same, with `alongside` run under the lock of the replay: what it reads (the events sent)
+  // and the held events are then one moment's view, with no event caught between the two.
+  static std::vector<HeldEvent> HeldEvents(const std::function<void()>& alongside);
 
   // Back to the state of a fresh process: not ready, nothing held, an unfinished check ignored.
   static void Reset();

@@ -57,6 +57,15 @@ void AnalyticsService::SetCurrent(AnalyticsService* service) {
 
 namespace {
 std::atomic<bool> gThreadsAvailable{true};
+std::atomic<bool> gGameTimeChecks{false};
+}  // namespace
+
+bool DesktopAnalyticsService::GameTimeChecks() {
+  return gGameTimeChecks.load();
+}
+
+void DesktopAnalyticsService::SetGameTimeChecks(bool on) {
+  gGameTimeChecks.store(on);
 }
 
 bool DesktopAnalyticsService::ThreadsAvailable() {
@@ -93,7 +102,23 @@ void DesktopAnalyticsService::Complete(const CheckDone& done, DependencyStatus s
 void DesktopAnalyticsService::CheckAndFixDependenciesAsync(CheckDone done) {
   ++mPending;
   const int delayMs = mDelayMs;
-  if (mThreaded && ThreadsAvailable()) {
+  const bool threaded = mThreaded && ThreadsAvailable();
+  if (GameTimeChecks() && engine::Engine::HasCurrent()) {
+    std::weak_ptr<int> alive = mAlive;
+    engine::Engine::Current().scheduler.After(
+        delayMs / 1000.0f, [this, alive, threaded, done = std::move(done)] {
+          if (!alive.lock()) return;
+          if (!threaded) {
+            Complete(done, mStatus.load());
+            return;
+          }
+          // The hand-over still comes from another thread; waiting for it here fixes its frame.
+          std::thread worker([this, &done] { Complete(done, mStatus.load()); });
+          worker.join();
+        });
+    return;
+  }
+  if (threaded) {
     std::lock_guard<std::mutex> lock(mMutex);
     mWorkers.emplace_back([this, done = std::move(done), delayMs] {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));

@@ -17,6 +17,10 @@ namespace services {
 //   QUORBIT_ANALYTICS_STATUS    the status the check reports (name or number; default Available)
 //   QUORBIT_ANALYTICS_DELAY_MS  how long the check takes (default 200)
 //   QUORBIT_ANALYTICS_THREADS   0 = complete on the main loop instead of a worker thread
+//
+// Under a script (SetGameTimeChecks) the delay is game time: the check ends in the frame that
+// reaches it, still handed over from a worker thread, and the main loop waits for that hand-over,
+// so the same script sees the same events on any machine.
 class DesktopAnalyticsService : public AnalyticsService {
  public:
   DesktopAnalyticsService();
@@ -47,6 +51,9 @@ class DesktopAnalyticsService : public AnalyticsService {
   // says so before the game starts, and every check then completes on the main loop.
   static bool ThreadsAvailable();
   static void SetThreadsAvailable(bool available);
+  // For checks asked for from now on, in every stand-in of the process.
+  static bool GameTimeChecks();
+  static void SetGameTimeChecks(bool on);
 
  private:
   void Complete(const CheckDone& done, DependencyStatus status);

@@ -52,10 +52,14 @@ std::vector<EventRecorder::Event> EventRecorder::Sent() {
 }
 
 nlohmann::json EventRecorder::DumpJson() {
+  // Read in one step with the held ones: a replay running meanwhile moves events from one list
+  // to the other, and two separate reads could miss them.
+  std::vector<Event> sentNow;
+  const auto heldNow = frame::LogManager::HeldEvents([&] { sentNow = Sent(); });
   nlohmann::json sent = nlohmann::json::array();
-  for (const Event& e : Sent()) sent.push_back(ToJson(e));
+  for (const Event& e : sentNow) sent.push_back(ToJson(e));
   nlohmann::json held = nlohmann::json::array();
-  for (const auto& h : frame::LogManager::HeldEvents()) {
+  for (const auto& h : heldNow) {
     Event e{kAnalytics, h.name, h.hasParam ? h.key : std::string(),
             h.hasParam ? nlohmann::json(h.value) : nullptr};
     held.push_back(ToJson(e));

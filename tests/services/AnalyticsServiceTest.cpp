@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -311,6 +312,83 @@ TEST_F(ReplayTest, EventsRaisedWhileTheWorkerFinishesAreSentExactlyOnceInOrder) 
   // machine may let a worker finish before the first event now and then).
   RecordProperty("roundsThatRaced", roundsThatRaced);
   EXPECT_GT(roundsThatRaced, kRounds / 2);
+}
+
+// A service whose replay is slow: each event it sends takes a few milliseconds, the first one
+// tells the test that the replay has begun.
+class SlowService : public services::AnalyticsService {
+ public:
+  std::atomic<bool> replaying{false};
+  std::thread worker;
+  ~SlowService() override {
+    if (worker.joinable()) worker.join();
+  }
+  void CheckAndFixDependenciesAsync(CheckDone done) override {
+    worker = std::thread([done] { done(DependencyStatus::Available); });
+  }
+  void InitializeApp() override {}
+  void LogEvent(const std::string& name) override { Send(name, "", nullptr); }
+  void LogEvent(const std::string& name, const std::string& key, int value) override {
+    Send(name, key, value);
+  }
+
+ private:
+  void Send(const std::string& name, const std::string& key, nlohmann::json value) {
+    EventRecorder::Record(EventRecorder::kAnalytics, name, key, std::move(value));
+    replaying = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+};
+
+TEST_F(ReplayTest, ADumpDuringTheReplaySeesEveryEventOnce) {
+  SlowService slow;
+  services::AnalyticsService::SetCurrent(&slow);
+  constexpr int kEvents = 20;
+  for (int i = 0; i < kEvents; ++i) LogManager::LogCommonEvent("E" + std::to_string(i), i % 2 ? "k" : "", i);
+  ASSERT_EQ(EventRecorder::DumpJson()["held"].size(), static_cast<size_t>(kEvents));
+  LogManager::InitFirebaseSDK();
+  while (!slow.replaying) std::this_thread::yield();
+  // Dumps while the replay moves the events from held to sent, one by one.
+  int dumps = 0;
+  while (dumps < 50) {
+    const nlohmann::json d = EventRecorder::DumpJson();
+    ++dumps;
+    std::multiset<std::string> names;
+    for (const char* part : {"sent", "held"})
+      for (auto& e : d[part]) names.insert(e["name"].get<std::string>());
+    ASSERT_EQ(names.size(), static_cast<size_t>(kEvents)) << "dump " << dumps << ": " << d;
+    ASSERT_EQ(std::set<std::string>(names.begin(), names.end()).size(), static_cast<size_t>(kEvents)) << d;
+    if (d["held"].empty()) break;
+  }
+  slow.worker.join();
+  services::AnalyticsService::SetCurrent(&analytics);
+}
+
+TEST(DesktopAnalyticsService, UnderGameTimeTheWorkerHandsOverInTheFrameThatReachesTheDelay) {
+  engine::Engine engine;
+  DesktopAnalyticsService::SetGameTimeChecks(true);
+  DesktopAnalyticsService s;
+  s.SetThreaded(true);
+  s.SetDelayMs(200);
+  int calls = 0;
+  std::thread::id where;
+  s.CheckAndFixDependenciesAsync([&](DependencyStatus) {
+    ++calls;
+    where = std::this_thread::get_id();
+  });
+  DesktopAnalyticsService::SetGameTimeChecks(false);
+  // However long the machine takes, game time alone decides.
+  for (int i = 0; i < 11; ++i) {
+    engine.Tick(1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_EQ(calls, 0) << "0.183 s of game time";
+  engine.Tick(1.0f / 60.0f);
+  engine.Tick(1.0f / 60.0f);
+  EXPECT_EQ(calls, 1) << "0.217 s of game time";
+  EXPECT_NE(where, std::this_thread::get_id());
+  EXPECT_NE(where, std::thread::id());
+  EXPECT_EQ(s.PendingChecks(), 0);
 }
 
 }  // namespace
