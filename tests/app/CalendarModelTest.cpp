@@ -32,6 +32,8 @@
 #include "player/PlayerManager.h"
 #include "tests/app/RunBinary.h"
 #include "tests/challenges/CalendarPicture.h"
+#include "tests/common/Dates.h"
+#include "tests/common/Env.h"
 
 namespace {
 
@@ -39,12 +41,6 @@ using nlohmann::json;
 using Date = NexmoorFramework::TimeTool::Date;
 using challenges::DailyChallengePanel;
 using NexmoorFramework::TimeTool;
-
-int EnvInt(const char* name, int fallback) {
-  const char* v = std::getenv(name);
-  int n = v ? std::atoi(v) : 0;
-  return n > 0 ? n : fallback;
-}
 
 Date NextDay(const Date& d) {
   int days = TimeTool::GetDays(d.Year, d.Month);
@@ -54,9 +50,7 @@ Date NextDay(const Date& d) {
 }
 
 std::string DateText(const Date& d) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.Year, d.Month, d.Day);
-  return buf;
+  return testkit::IsoDay(d.Year, d.Month, d.Day);
 }
 
 // ---------------------------------------------------------------- the model
@@ -576,8 +570,8 @@ using CalendarModel = ScenarioFolderTest<kTag>;
 TEST_F(CalendarModel, EveryStepShowsWhatAFreshCalendarWouldShow) {
   challenges::GameTargetManager::Instance()->Init();
   engine::Log::SetStderr(false);
-  const int sequences = EnvInt("QUORBIT_CALENDAR_SEQUENCES", 6);
-  const int length = EnvInt("QUORBIT_CALENDAR_STEPS", 30);
+  const int sequences = testkit::EnvCount("QUORBIT_CALENDAR_SEQUENCES", 6);
+  const int length = testkit::EnvCount("QUORBIT_CALENDAR_STEPS", 30);
   for (int seq = 0; seq < sequences; ++seq) {
     const uint32_t seed = 1000u + static_cast<uint32_t>(seq);
     std::vector<Step> steps = RandomSteps(seed, length);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/app/RunBinary.h"
+#include "tests/common/EventDump.h"
 
 namespace {
 
@@ -132,13 +133,7 @@ std::map<int, int> Blocks(const json& board) {
   return b;
 }
 
-int CountEvent(const json& events, const std::string& channel, const std::string& name) {
-  int n = 0;
-  for (const char* part : {"sent", "held"})
-    for (const json& e : events.at(part))
-      if (e.at("name") == name && e.at("channel") == channel) ++n;
-  return n;
-}
+using testkit::CountEvent;
 
 double LeftTime(const json& player) {
   return player.value("challengeLeftTime", -1000.0);

@@ -73,7 +73,8 @@ TEST(ScriptParse, KeepsCommandsArgumentsAndEchoText) {
 }
 
 TEST(Binary, ErrorLineNamesTheScriptLineAndExitsTwo) {
-  std::string dir = TempDir("err");
+  std::string dir = testkit::MakeTempFolder("qb-err");
+  ASSERT_FALSE(dir.empty());
   auto r = RunScript("frames 1\ntap NoSuchObject\necho never\n", dir);
   EXPECT_EQ(r.status, 2);
   auto* e = r.With("error");
@@ -84,7 +85,8 @@ TEST(Binary, ErrorLineNamesTheScriptLineAndExitsTwo) {
 }
 
 TEST(Binary, MalformedScriptRunsNothing) {
-  std::string dir = TempDir("bad");
+  std::string dir = testkit::MakeTempFolder("qb-bad");
+  ASSERT_FALSE(dir.empty());
   auto r = RunScript("echo first\nframes lots\n", dir);
   EXPECT_EQ(r.status, 2);
   ASSERT_FALSE(r.lines.empty());
@@ -92,7 +94,8 @@ TEST(Binary, MalformedScriptRunsNothing) {
 }
 
 TEST(Binary, HeadlessRunDumpsSceneTreeAndWritesAScreenshot) {
-  std::string dir = TempDir("shot");
+  std::string dir = testkit::MakeTempFolder("qb-shot");
+  ASSERT_FALSE(dir.empty());
   auto r = RunScript("frames 5\ndump scene\ndump tree\nscreenshot " + dir + "/shot.png\necho done\n", dir,
                      "--seed 1 --now 2021-03-15T10:00:00");
   ASSERT_EQ(r.status, 0) << (r.lines.empty() ? "" : r.lines[0]);

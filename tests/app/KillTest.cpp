@@ -19,15 +19,14 @@
 
 #include "tests/app/GamePlay.h"
 #include "tests/app/RunBinary.h"
+#include "tests/common/Env.h"
 
 namespace {
 
 using nlohmann::json;
 
 int KillRounds() {
-  const char* v = std::getenv("QUORBIT_KILL_ROUNDS");
-  int n = v ? std::atoi(v) : 0;
-  return n > 0 ? n : 8;
+  return testkit::EnvCount("QUORBIT_KILL_ROUNDS", 8);
 }
 
 // Starts the binary on a script with its stdout on a pipe, reads it line by line and kills it
@@ -137,7 +136,8 @@ std::vector<int> LinkFlags(const json& board) {
 }
 
 TEST(Kill, EveryKillLeavesAStoreThatResumesTheLastStoredSnapshot) {
-  const std::string dir = TempDir("kill");
+  const std::string dir = testkit::MakeTempFolder("qb-kill");
+  ASSERT_FALSE(dir.empty());
   std::mt19937 rng(20210315);
   bool inRound = false;
   int resumed = 0, killed = 0, hot = 0;  // hot: kills that left a commit half done

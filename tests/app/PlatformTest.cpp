@@ -16,7 +16,7 @@
 #include "engine/Log.h"
 #include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/SdlPlatform.h"
-#include "tests/engine/TestAssets.h"
+#include "tests/common/TestAssets.h"
 
 using namespace quorbit;
 using engine::Color;

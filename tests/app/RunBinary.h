@@ -1,7 +1,6 @@
 #pragma once
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -10,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "tests/common/Files.h"
 
 // Runs the real quorbit binary headless on a script and collects its stdout lines.
 struct BinaryRun {
@@ -25,17 +26,14 @@ struct BinaryRun {
   }
 };
 
-inline std::string TempDir(const std::string& tag) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / ("qb-" + tag + "-XXXXXX")).string();
-  char* made = mkdtemp(tmpl.data());
-  return made ? std::string(made) : tmpl;
-}
-
 // A scenario's data folder: removed after a passing test, kept (and named) after a failing one.
 template <const char* Tag>
 class ScenarioFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir = TempDir(Tag); }
+  void SetUp() override {
+    dir = testkit::MakeTempFolder(std::string("qb-") + Tag);
+    ASSERT_FALSE(dir.empty());
+  }
   void TearDown() override {
     if (!HasFailure())
       std::filesystem::remove_all(dir);

@@ -12,6 +12,7 @@
 #include "engine/SaveStore.h"
 #include "tests/app/GamePlay.h"
 #include "tests/app/RunBinary.h"
+#include "tests/common/EventDump.h"
 
 namespace {
 
@@ -161,21 +162,8 @@ bool AllIdle(const json& board) {
   return true;
 }
 
-// Events sent and held (the analytics stand-in holds them until its start-up check is done).
-int CountEvent(const json& events, const std::string& name) {
-  int n = 0;
-  for (const char* part : {"sent", "held"})
-    for (const json& e : events.at(part))
-      if (e.at("name") == name) ++n;
-  return n;
-}
-
-const json* FindEvent(const json& events, const std::string& channel, const std::string& name) {
-  for (const char* part : {"sent", "held"})
-    for (const json& e : events.at(part))
-      if (e.at("name") == name && e.at("channel") == channel) return &e;
-  return nullptr;
-}
+using testkit::CountEvent;
+using testkit::FindEvent;
 
 json StoredPlayer(const std::string& dir) {
   std::string err;

@@ -11,31 +11,20 @@
 
 #include "tests/app/GamePlay.h"
 #include "tests/app/RunBinary.h"
+#include "tests/common/Env.h"
+#include "tests/common/EventDump.h"
+#include "tests/common/Files.h"
 
 namespace {
 
 using nlohmann::json;
 
 int SoakMinutes() {
-  const char* v = std::getenv("QUORBIT_SOAK_MINUTES");
-  int m = v ? std::atoi(v) : 0;
-  return m > 0 ? m : 30;
+  return testkit::EnvCount("QUORBIT_SOAK_MINUTES", 30);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int CountEvent(const json& events, const std::string& name) {
-  int n = 0;
-  for (const char* part : {"sent", "held"})
-    for (const json& e : events.at(part))
-      if (e.at("name") == name) ++n;
-  return n;
-}
+using testkit::CountEvent;
+using testkit::ReadFile;
 
 // A soak is only as good as its checks: each broken dump below must be reported.
 json Cell(int n, std::vector<int> links, const char* status = "IDLE") {
@@ -118,7 +107,8 @@ class Soak : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(Soak, RandomPlayKeepsTheBoardConsistent) {
   const uint32_t seed = GetParam();
-  const std::string dir = TempDir("soak");
+  const std::string dir = testkit::MakeTempFolder("qb-soak");
+  ASSERT_FALSE(dir.empty());
   gameplay::PlayOptions o;
   o.frames = SoakMinutes() * 60 * 60;
   o.checkEvery = 8;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "RunBinary.h"
+#include "tests/common/Files.h"
 
 namespace {
 
@@ -20,16 +21,8 @@ const char kStartAndQuit[] = "wait 9\napp quit\n";
 // Past the loading screen and the fade into the first screen, then what the screen shows.
 const char kStartAndLook[] = "wait 9\ndump tree\ndump scene\napp quit\n";
 
-std::string ReadAll(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const std::string& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testkit::ReadFile;
+using testkit::WriteFile;
 
 // How many shown texts hold `part`.
 int Shown(const BinaryRun& r, const std::string& part) {
@@ -54,7 +47,7 @@ TEST_F(StoredFilesTest, ADamagedSaveFileIsMovedAsideAndTheGameStartsAnew) {
   BinaryRun first = RunScript(kStartAndQuit, dir);
   ASSERT_EQ(first.status, 0);
   const std::string db = dir + "/save.db";
-  const std::string good = ReadAll(db);
+  const std::string good = ReadFile(db);
   ASSERT_GE(good.size(), 8192u);
   struct Case {
     const char* what;
@@ -67,12 +60,12 @@ TEST_F(StoredFilesTest, ADamagedSaveFileIsMovedAsideAndTheGameStartsAnew) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteAll(db, c.bytes);
+    WriteFile(db, c.bytes);
     BinaryRun r = RunScript(kStartAndLook, dir);
-    ASSERT_EQ(r.status, 0) << ReadAll(dir + "/stderr.txt");
+    ASSERT_EQ(r.status, 0) << ReadFile(dir + "/stderr.txt");
     const std::string aside = db + ".unreadable" + (n ? "." + std::to_string(n + 1) : "");
-    EXPECT_TRUE(ReadAll(aside) == c.bytes) << "the damaged file was not kept as it was";
-    const std::string log = ReadAll(dir + "/stderr.txt");
+    EXPECT_TRUE(ReadFile(aside) == c.bytes) << "the damaged file was not kept as it was";
+    const std::string log = ReadFile(dir + "/stderr.txt");
     EXPECT_EQ(Lines(log, "earlier progress could not be read"), 1) << log;
     EXPECT_EQ(Lines(log, aside), 1) << log;
     EXPECT_EQ(Shown(r, "Earlier progress could not be read"), 1);
@@ -81,7 +74,7 @@ TEST_F(StoredFilesTest, ADamagedSaveFileIsMovedAsideAndTheGameStartsAnew) {
     BinaryRun next = RunScript(kStartAndLook, dir);
     ASSERT_EQ(next.status, 0);
     EXPECT_EQ(Shown(next, "Earlier progress could not be read"), 0);
-    EXPECT_EQ(Lines(ReadAll(dir + "/stderr.txt"), "earlier progress could not be read"), 0);
+    EXPECT_EQ(Lines(ReadFile(dir + "/stderr.txt"), "earlier progress could not be read"), 0);
     ++n;
   }
   EXPECT_FALSE(std::filesystem::exists(db + ".unreadable.3"));
@@ -105,7 +98,7 @@ TEST_F(StoredFilesTest, SavesThatFailAreToldOnceAndCounted) {
   script += "dump tree\napp quit\n";
   BinaryRun r = RunScript(script, dir);
   ASSERT_EQ(r.status, 0);
-  const std::string log = ReadAll(dir + "/stderr.txt");
+  const std::string log = ReadFile(dir + "/stderr.txt");
   EXPECT_EQ(Lines(log, "disk is full"), 1) << log;
   // Five pauses and the quit: six tries.
   EXPECT_EQ(Lines(log, "the last 6 saves"), 1) << log;
@@ -126,7 +119,7 @@ TEST_F(StoredFilesTest, DeeplyNestedStoredValuesNeitherCrashTheStartNorTheDumps)
   }
   sqlite3_close(db);
   BinaryRun r = RunScript("wait 9\ndump player\ndump challenges\napp quit\n", dir);
-  ASSERT_EQ(r.status, 0) << ReadAll(dir + "/stderr.txt");
+  ASSERT_EQ(r.status, 0) << ReadFile(dir + "/stderr.txt");
   const nlohmann::json* player = r.With("maxScore");
   ASSERT_NE(player, nullptr);
   EXPECT_EQ((*player)["isNewUser"], true);

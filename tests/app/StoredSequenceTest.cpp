@@ -18,27 +18,19 @@
 #include <vector>
 
 #include "RunBinary.h"
+#include "tests/common/Env.h"
+#include "tests/common/Files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 int Sequences() {
-  const char* v = std::getenv("QUORBIT_STORED_SEQUENCES");
-  int n = v ? std::atoi(v) : 0;
-  return n > 0 ? n : 6;
+  return testkit::EnvCount("QUORBIT_STORED_SEQUENCES", 6);
 }
 
-std::string ReadAll(const std::string& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const std::string& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testkit::ReadFile;
+using testkit::WriteFile;
 
 int Lines(const std::string& text, const std::string& part) {
   int n = 0;
@@ -156,10 +148,10 @@ std::string Play(const std::vector<Step>& seq, const std::string& dir) {
       case Kind::TruncateFile:
       case Kind::GarbageFile: {
         if (!exists || m.fileDamaged) break;
-        std::string bytes = ReadAll(db);
+        std::string bytes = ReadFile(db);
         bytes = s.kind == Kind::TruncateFile && bytes.size() >= 8192 ? bytes.substr(0, bytes.size() / 2)
                                                                      : "no database at all\n";
-        WriteAll(db, bytes);
+        WriteFile(db, bytes);
         pendingBytes = bytes;
         m.fileDamaged = true;
         break;
@@ -224,7 +216,7 @@ std::string Play(const std::vector<Step>& seq, const std::string& dir) {
           }
         }
         BinaryRun r = RunScript(Script(s), dir);
-        const std::string log = ReadAll(dir + "/stderr.txt");
+        const std::string log = ReadFile(dir + "/stderr.txt");
         if (r.status != 0) return where + "exit status " + std::to_string(r.status) + "\n" + log;
         const nlohmann::json* player = r.With("maxScore");
         if (!player) return where + "no player dump";
@@ -245,7 +237,7 @@ std::string Play(const std::vector<Step>& seq, const std::string& dir) {
           return where + "the reason of failing saves was logged " + std::to_string(Lines(log, kFullReason)) +
                  " times\n" + log;
         for (const auto& [file, bytes] : asides)
-          if (ReadAll(file) != bytes) return where + file + " no longer holds the bytes moved aside";
+          if (ReadFile(file) != bytes) return where + file + " no longer holds the bytes moved aside";
         break;
       }
     }
@@ -317,7 +309,8 @@ std::vector<Step> Shrink(std::vector<Step> seq, const std::string& dir) {
 }
 
 TEST(StoredSequenceTest, EveryOrderOfSavesDamageAndFullDisksKeepsWhatWasSaved) {
-  const std::string dir = TempDir("stored-seq");
+  const std::string dir = testkit::MakeTempFolder("qb-stored-seq");
+  ASSERT_FALSE(dir.empty());
   const int n = Sequences();
   for (int i = 0; i < n; ++i) {
     const uint32_t seed = 9100u + static_cast<uint32_t>(i);

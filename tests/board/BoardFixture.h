@@ -20,6 +20,7 @@
 #include "frame/FactoryManager.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
+#include "tests/common/RoundRecorder.h"
 
 // Readable failures for positions and statuses (here, so that every board test prints them alike).
 namespace engine {
@@ -41,61 +42,8 @@ using board::BlockType;
 using board::MergeGameLogic;
 using engine::Vec3;
 
-struct Event {
-  std::string channel, name, key;
-  int value = 0;
-  bool operator==(const Event& o) const {
-    return channel == o.channel && name == o.name && key == o.key && value == o.value;
-  }
-};
-inline std::ostream& operator<<(std::ostream& os, const Event& e) {
-  return os << e.channel << ":" << e.name << "(" << e.key << "=" << e.value << ")";
-}
-
-class RecordingServices : public board::RoundServices {
- public:
-  std::vector<Event> events;
-  std::vector<std::string> effects, music, panels, errors, wins;
-  std::vector<board::Achievement> achievements;
-  int vibrations = 0, adShows = 0, shares = 0;
-  bool vibrateOn = true, adReady = true;
-
-  void PlayEffectMusic(const std::string& clip) override { effects.push_back(clip); }
-  void PlayBGMusic(const std::string& clip) override { music.push_back(clip); }
-  bool IsVibrateOpen() override { return vibrateOn; }
-  void MergeVibrate() override { ++vibrations; }
-  bool IsRewardedAdReady() override { return adReady; }
-  void ShowRewardedAd() override { ++adShows; }
-  void LogCommonEvent(const std::string& n, const std::string& k, int v) override {
-    events.push_back({"analytics", n, k, v});
-  }
-  void LogTenjinCommonEvent(const std::string& n, const std::string& k, int v) override {
-    events.push_back({"attribution", n, k, v});
-  }
-  void SendStartTrialEvent(const std::string& n, const std::string& k, int v) override {
-    events.push_back({"attribution2-trial", n, k, v});
-  }
-  void SendCustomEvent(const std::string& n, const std::string& k, int v) override {
-    events.push_back({"attribution2", n, k, v});
-  }
-  void LogError(const std::string& t) override { errors.push_back(t); }
-  void UnlockAchievement(board::Achievement a) override { achievements.push_back(a); }
-  void GameShare() override { ++shares; }
-  void ShowPanel(const std::string& name) override { panels.push_back(name); }
-  void HandleChallengeWin(challenges::GameTarget& t) override { wins.push_back(t.dateKey); }
-
-  int Count(const std::string& name) const {
-    int n = 0;
-    for (auto& e : events)
-      if (e.name == name) ++n;
-    return n;
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> out;
-    for (auto& e : events) out.push_back(e.name);
-    return out;
-  }
-};
+using testkit::Event;
+using testkit::RecordingRoundServices;
 
 // Stand-ins for the title bars, counting what the board asks of them.
 class FakeNormalTitle : public engine::Component, public board::INormalGameTitlePanel {
@@ -139,7 +87,7 @@ class BoardTest : public ::testing::Test {
   static constexpr float kDt = 1.0f / 60.0f;
 
   std::unique_ptr<engine::Engine> eng;
-  RecordingServices rec;
+  RecordingRoundServices rec;
   std::unique_ptr<player::PlayerManager> pm;
   MergeGameLogic* logic = nullptr;
   engine::GameObject* screen = nullptr;

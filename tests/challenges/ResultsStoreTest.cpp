@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
+#include "tests/common/StoreFixture.h"
 
 namespace {
 
@@ -29,34 +30,18 @@ using nlohmann::json;
 
 constexpr const char* kKey = "dc.save";
 
-class ResultsStoreTest : public ::testing::Test {
+class ResultsStoreTest : public testkit::StoreFileTest {
  protected:
-  std::unique_ptr<engine::Engine> eng;
-  std::unique_ptr<engine::SaveStore> store;
-  std::string path;
   DailyChallengeManager* dc = DailyChallengeManager::Instance();
 
   void SetUp() override {
-    eng = std::make_unique<engine::Engine>();
-    path = ::testing::TempDir() + "dc-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
-    std::filesystem::remove(path);
-    Reopen();
+    OpenFreshStore("dc");
     dc->ResetForNewRun();
     engine::Log::ClearCapture();
   }
   void TearDown() override {
     dc->ResetForNewRun();
-    store.reset();
-    eng.reset();
-    std::filesystem::remove(path);
-  }
-  void Reopen() {
-    store.reset();
-    std::string err;
-    store = engine::SaveStore::Open(path, &err);
-    ASSERT_TRUE(store) << err;
-    eng->SetSaveStore(store.get());
+    StoreFileTest::TearDown();
   }
   // A new process on the same file: the store reopened, the manager empty, then start-up.
   void Restart() {

@@ -19,6 +19,7 @@
 #include "frame/LogManager.h"
 #include "player/PlayerManager.h"
 #include "tests/challenges/CalendarPicture.h"
+#include "tests/common/Dates.h"
 
 namespace challengestest {
 
@@ -64,11 +65,7 @@ class CalendarScreenTest : public ::testing::Test {
     ASSERT_TRUE(engine::Clock::Parse(stamp, t));
     eng->clock.SetFixed(t);
   }
-  static std::string Stamp(int y, int m, int d) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT10:00:00", y, m, d);
-    return buf;
-  }
+  static std::string Stamp(int y, int m, int d) { return testkit::IsoDay(y, m, d) + "T10:00:00"; }
   void Win(const Date& date, int index) {
     challenges::GameTarget t;
     t.dateKey = challenges::DailyChallengeManager::GetDataKey(date);

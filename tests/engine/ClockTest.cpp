@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Clock.h"
+#include "tests/common/Dates.h"
+#include "tests/common/Env.h"
 
 using engine::CivilFromDays;
 using engine::Clock;
@@ -19,16 +22,7 @@ std::string Str(const LocalDateTime& t) {
   return Clock::Format(t);
 }
 
-LocalDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  LocalDateTime t;
-  t.year = y;
-  t.month = mo;
-  t.day = d;
-  t.hour = h;
-  t.minute = mi;
-  t.second = s;
-  return t;
-}
+using testkit::At;
 
 TEST(ClockParseTest, AcceptsOnlyTheStrictForm) {
   struct Case {
@@ -198,21 +192,14 @@ TEST(FixedClockTest, UnixTimeAndOffsetOfAFixedClock) {
 class SystemClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("TZ");
-    hadTz = old != nullptr;
-    if (old) oldTz = old;
-    setenv("TZ", "QQQ-02:30", 1);
+    zone.emplace("TZ", "QQQ-02:30");
     tzset();
   }
   void TearDown() override {
-    if (hadTz)
-      setenv("TZ", oldTz.c_str(), 1);
-    else
-      unsetenv("TZ");
+    zone.reset();
     tzset();
   }
-  bool hadTz = false;
-  std::string oldTz;
+  std::optional<testkit::ScopedEnv> zone;
 };
 
 TEST_F(SystemClockTest, FollowsTheLocalZone) {

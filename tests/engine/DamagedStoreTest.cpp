@@ -13,32 +13,24 @@
 
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
+#include "tests/common/Files.h"
+#include "tests/common/LogText.h"
 
 namespace fs = std::filesystem;
 using engine::Log;
 using engine::LogLevel;
 using engine::SaveStore;
+using testkit::Logged;
+using testkit::ReadFile;
+using testkit::WriteFile;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 class DamagedStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "quorbit-damaged-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
+    dir = testkit::MakeTempFolder("quorbit-damaged");
+    ASSERT_FALSE(dir.empty());
     path = (dir / "save.db").string();
     Log::SetStderr(false);
     Log::ClearCapture();
@@ -62,13 +54,6 @@ class DamagedStoreTest : public ::testing::Test {
     std::string bytes = ReadFile(path);
     fs::remove(path);
     return bytes;
-  }
-
-  static std::vector<std::string> Logged(LogLevel level) {
-    std::vector<std::string> out;
-    for (auto& e : Log::Captured())
-      if (e.level == level) out.push_back(e.text);
-    return out;
   }
 
   fs::path dir;

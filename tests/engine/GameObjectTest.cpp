@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Layout.h"
 #include "engine/Log.h"
-#include "tests/engine/TestAssets.h"
+#include "tests/common/TestAssets.h"
 
 using namespace engine;
 

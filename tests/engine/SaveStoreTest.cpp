@@ -20,33 +20,25 @@
 
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
+#include "tests/common/Files.h"
+#include "tests/common/LogText.h"
 
 namespace fs = std::filesystem;
 using engine::Log;
 using engine::LogLevel;
 using engine::SaveStore;
 using nlohmann::json;
+using testkit::Logged;
+using testkit::ReadFile;
+using testkit::WriteFile;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 class SaveStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "quorbit-store-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir = tmpl;
+    dir = testkit::MakeTempFolder("quorbit-store");
+    ASSERT_FALSE(dir.empty());
     path = (dir / "save.db").string();
     Log::SetStderr(false);
     Log::ClearCapture();
@@ -62,13 +54,6 @@ class SaveStoreTest : public ::testing::Test {
     auto store = SaveStore::Open(path, &error);
     EXPECT_TRUE(store) << error;
     return store;
-  }
-
-  static std::vector<std::string> Captured(LogLevel level) {
-    std::vector<std::string> out;
-    for (auto& e : Log::Captured())
-      if (e.level == level) out.push_back(e.text);
-    return out;
   }
 
   fs::path dir;
@@ -94,7 +79,7 @@ TEST_F(SaveStoreTest, SavesLoadsOverwritesAndRemoves) {
   EXPECT_FALSE(store->Exists("player_data_save"));
   EXPECT_TRUE(store->Exists("dc.save"));
   EXPECT_TRUE(store->Remove("never-there"));
-  EXPECT_TRUE(Captured(LogLevel::Error).empty());
+  EXPECT_TRUE(Logged(LogLevel::Error).empty());
 }
 
 TEST_F(SaveStoreTest, ValuesSurviveReopenInTheDocumentedTable) {
@@ -187,7 +172,7 @@ TEST_F(SaveStoreTest, UnreadableValueIsKeptUnderBackupKeysAndDefaultsStand) {
   EXPECT_EQ(out, (json{{"coins", 0}}));
   EXPECT_EQ(store->Load("player_data_save.unreadable"), first);
   EXPECT_EQ(store->Load("player_data_save"), first);  // not overwritten either
-  auto warnings = Captured(LogLevel::Warning);
+  auto warnings = Logged(LogLevel::Warning);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("\"player_data_save\""), std::string::npos) << warnings[0];
   EXPECT_NE(warnings[0].find("\"player_data_save.unreadable\""), std::string::npos) << warnings[0];
@@ -196,7 +181,7 @@ TEST_F(SaveStoreTest, UnreadableValueIsKeptUnderBackupKeysAndDefaultsStand) {
   Log::ClearCapture();
   EXPECT_EQ(store->LoadJson("player_data_save", out), SaveStore::Read::Unreadable);
   EXPECT_FALSE(store->Exists("player_data_save.unreadable.2"));
-  warnings = Captured(LogLevel::Warning);
+  warnings = Logged(LogLevel::Warning);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("\"player_data_save.unreadable\""), std::string::npos) << warnings[0];
 
@@ -206,7 +191,7 @@ TEST_F(SaveStoreTest, UnreadableValueIsKeptUnderBackupKeysAndDefaultsStand) {
   EXPECT_EQ(store->LoadJson("player_data_save", out), SaveStore::Read::Unreadable);
   EXPECT_EQ(store->Load("player_data_save.unreadable"), first);
   EXPECT_EQ(store->Load("player_data_save.unreadable.2"), second);
-  warnings = Captured(LogLevel::Warning);
+  warnings = Logged(LogLevel::Warning);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("\"player_data_save.unreadable.2\""), std::string::npos) << warnings[0];
 
@@ -266,7 +251,7 @@ TEST_F(SaveStoreTest, SaveJsonRefusesTextThatIsNotUtf8) {
   ASSERT_TRUE(store->SaveJson("k", json{{"name", "ok"}}));
   EXPECT_FALSE(store->SaveJson("k", json{{"name", "\xff"}}));
   EXPECT_EQ(store->Load("k"), R"({"name":"ok"})");
-  EXPECT_FALSE(Captured(LogLevel::Error).empty());
+  EXPECT_FALSE(Logged(LogLevel::Error).empty());
 }
 
 TEST_F(SaveStoreTest, FileThatIsNotADatabaseIsReportedAndLeftIntact) {
@@ -384,7 +369,7 @@ TEST_F(SaveStoreTest, SaveWaitsForAShortLock) {
   EXPECT_TRUE(saved);
   EXPECT_EQ(store->Load("k"), "new");
   EXPECT_EQ(store->Load("other"), "x");
-  EXPECT_TRUE(Captured(LogLevel::Error).empty());
+  EXPECT_TRUE(Logged(LogLevel::Error).empty());
 }
 
 TEST_F(SaveStoreTest, SaveGivesUpOnALockThatStaysAndKeepsTheOldValue) {
@@ -397,7 +382,7 @@ TEST_F(SaveStoreTest, SaveGivesUpOnALockThatStaysAndKeepsTheOldValue) {
     holder.Release("ROLLBACK");
   }
   EXPECT_EQ(store->Load("k"), "old");
-  auto errors = Captured(LogLevel::Error);
+  auto errors = Logged(LogLevel::Error);
   ASSERT_FALSE(errors.empty());
   EXPECT_NE(errors[0].find("\"k\""), std::string::npos) << errors[0];
   // The store is usable again once the lock is gone.
@@ -425,11 +410,11 @@ TEST_F(SaveStoreTest, FlusherRunsAfterEachCommitAndDecidesTheResult) {
   EXPECT_TRUE(store->SaveJson("k", json{{"n", 2}}));
   EXPECT_TRUE(store->Remove("k"));
   EXPECT_EQ(seen, (std::vector<std::string>{"one", R"({"n":2})", "<missing>"}));
-  EXPECT_TRUE(Captured(LogLevel::Error).empty());
+  EXPECT_TRUE(Logged(LogLevel::Error).empty());
 
   flushOk = false;
   EXPECT_FALSE(store->Save("k", "three"));
-  auto errors = Captured(LogLevel::Error);
+  auto errors = Logged(LogLevel::Error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("\"k\" was written but could not be flushed"), std::string::npos) << errors[0];
   EXPECT_FALSE(store->Remove("k"));
@@ -510,7 +495,7 @@ TEST_F(SaveStoreTest, KilledWriterLeavesTheLastOrTheNextCompleteValue) {
     if (HasFailure()) break;
   }
   EXPECT_GE(hotJournalKills, 3) << "kills never hit a save in progress in " << rounds << " rounds";
-  EXPECT_TRUE(Captured(LogLevel::Error).empty());
+  EXPECT_TRUE(Logged(LogLevel::Error).empty());
 }
 
 }  // namespace

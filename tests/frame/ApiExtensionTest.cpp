@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "frame/NexmoorAPIExtension.h"
 #include "frame/NexmoorLog.h"
+#include "tests/common/LogText.h"
 
 using NexmoorFramework::NexmoorAPIExtension;
 using NexmoorFramework::NexmoorLog;
@@ -23,12 +24,7 @@ class Marker : public engine::Component {
   QB_COMPONENT(Marker)
 };
 
-int CountLog(engine::LogLevel level, const std::string& text) {
-  int n = 0;
-  for (const auto& e : engine::Log::Captured())
-    if (e.level == level && e.text == text) ++n;
-  return n;
-}
+using testkit::CountLogged;
 
 // A fresh engine with a known generator, and the framework log switched on so that its
 // errors can be seen.
@@ -80,12 +76,12 @@ TEST_F(ApiExtensionTest, WeightedDrawUsesOneSharedDrawBelowTheTotal) {
   EXPECT_NEAR(seen[0], 300, 80);
   EXPECT_NEAR(seen[1], 1200, 120);
   EXPECT_NEAR(seen[2], 500, 100);
-  EXPECT_EQ(CountLog(engine::LogLevel::Error, kWeightError), 0);
+  EXPECT_EQ(CountLogged(engine::LogLevel::Error, kWeightError), 0);
 }
 
 TEST_F(ApiExtensionTest, SingleWeightAlwaysWins) {
   for (int i = 0; i < 50; ++i) EXPECT_EQ(NexmoorAPIExtension::GetRandomWithWeight(std::vector<int>{100}), 0);
-  EXPECT_EQ(CountLog(engine::LogLevel::Error, kWeightError), 0);
+  EXPECT_EQ(CountLogged(engine::LogLevel::Error, kWeightError), 0);
 }
 
 TEST_F(ApiExtensionTest, NothingToDrawGivesMinusOneAndAnError) {
@@ -93,7 +89,7 @@ TEST_F(ApiExtensionTest, NothingToDrawGivesMinusOneAndAnError) {
   for (const auto& weights : cases) {
     engine::Log::ClearCapture();
     EXPECT_EQ(NexmoorAPIExtension::GetRandomWithWeight(weights), -1) << weights.size() << " weights";
-    EXPECT_EQ(CountLog(engine::LogLevel::Error, kWeightError), 1);
+    EXPECT_EQ(CountLogged(engine::LogLevel::Error, kWeightError), 1);
   }
 }
 
@@ -114,7 +110,7 @@ TEST_F(ApiExtensionTest, DictionaryDrawReturnsKeysInInsertionOrder) {
 TEST_F(ApiExtensionTest, EmptyDictionaryGivesADefaultKeyAndAnError) {
   const std::vector<std::pair<int, int>> empty;
   EXPECT_EQ(NexmoorAPIExtension::GetRandomWithWeight(empty), 0);
-  EXPECT_EQ(CountLog(engine::LogLevel::Error, kWeightError), 1);
+  EXPECT_EQ(CountLogged(engine::LogLevel::Error, kWeightError), 1);
 }
 
 TEST_F(ApiExtensionTest, GetRandomPicksAtAUniformPosition) {

@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "frame/CommonUtils.h"
+#include "tests/common/Dates.h"
 #include "tests/frame/SineReference.h"
 
 using NexmoorFramework::CommonUtils;
@@ -116,8 +117,7 @@ TEST(FixedRandom, EveryDateOfTheDataFile) {
     const DataRow& row = rows[i];
     int y, m, d;
     engine::CivilFromDays(firstDay + static_cast<int64_t>(i), y, m, d);
-    char key[16];
-    std::snprintf(key, sizeof key, "%04d%02d%02d", y, m, d);
+    const std::string key = testkit::DayKey(y, m, d);
     ASSERT_EQ(row.key, key) << "line " << row.line << ": dates must run without gaps";
 
     TimeTool::Date date(y, m, d);

@@ -6,10 +6,13 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "frame/FactoryManager.h"
-#include "tests/engine/TestAssets.h"
+#include "tests/common/LogText.h"
+#include "tests/common/TestAssets.h"
 
 using frame::FactoryManager;
 using frame::FactoryType;
+using testkit::CountLogged;
+using testkit::Logged;
 
 namespace {
 
@@ -53,16 +56,6 @@ class FactoryTest : public ::testing::Test {
   }
   void TearDown() override { engine::Log::SetStderr(true); }
 
-  static std::vector<std::string> Logged() {
-    std::vector<std::string> out;
-    for (auto& e : engine::Log::Captured()) out.push_back(e.text);
-    return out;
-  }
-  static int CountLogged(const std::string& line) {
-    int n = 0;
-    for (auto& t : Logged()) n += t == line;
-    return n;
-  }
   engine::GameObject* Get(const std::string& name, FactoryType t = FactoryType::GameFactory) {
     return factory->GetObjectResource(t, name);
   }

@@ -21,7 +21,7 @@
 #include "frame/UIManger.h"
 #include "player/PlayerManager.h"
 #include "services/ServiceRuns.h"
-#include "tests/engine/TestAssets.h"
+#include "tests/common/TestAssets.h"
 
 namespace frametest {
 
@@ -127,17 +127,6 @@ class GameWorld {
   engine::GameObject* Canvas() const { return Facade()->canvasTransform.get(); }
   float MaskAlpha() const { return Facade()->maskImage->color.a; }
   engine::GameObject* Panel(const std::string& name) const { return Ui()->PanelObject(name); }
-
-  static std::vector<std::string> Logged() {
-    std::vector<std::string> out;
-    for (auto& e : engine::Log::Captured()) out.push_back(e.text);
-    return out;
-  }
-  static int CountLogged(const std::string& line) {
-    int n = 0;
-    for (auto& t : Logged()) n += t == line;
-    return n;
-  }
 };
 
 // Names of the record fields that send the loading screen to the board.

@@ -10,7 +10,7 @@
 #include "frame/TenjinManager.h"
 #include "services/AnalyticsService.h"
 #include "services/AttributionService.h"
-#include "tests/engine/TestAssets.h"
+#include "tests/common/TestAssets.h"
 
 using frame::LogManager;
 using services::DependencyStatus;

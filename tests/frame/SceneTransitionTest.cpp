@@ -9,6 +9,7 @@
 #include "frame/FactoryManager.h"
 #include "frame/MergeGameSceneState.h"
 #include "frame/StartSceneState.h"
+#include "tests/common/LogText.h"
 #include "tests/frame/GameWorld.h"
 
 using frametest::GameWorld;
@@ -168,7 +169,7 @@ TEST_F(SceneTransitionTest, APanelWithoutPanelComponentIsPlacedButNotInitialised
   world.Facade()->ChangeSceneState(std::make_shared<PlainState>(world.Facade()));
   engine::Log::ClearCapture();
   world.Run(2.1);
-  EXPECT_EQ(GameWorld::CountLogged(frame::UIFacade::kNoPanelComponent), 1);
+  EXPECT_EQ(testkit::CountLogged(frame::UIFacade::kNoPanelComponent), 1);
   engine::GameObject* plain = world.Panel("PlainPanel");
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->parent(), world.Canvas());
@@ -180,7 +181,7 @@ TEST_F(SceneTransitionTest, MissingChallengePanelsAreLoggedAndLeftOut) {
   std::filesystem::remove(probe.dir / "Resources/Prefab/UIPanel/DailyChallengeGuidePanel.json");
   StartAtHome();
   EXPECT_EQ(DictNames(*world.Ui()), std::vector<std::string>{"StartPanel"});
-  auto logged = GameWorld::Logged();
+  auto logged = testkit::Logged();
   auto has = [&](const std::string& line) {
     return std::find(logged.begin(), logged.end(), line) != logged.end();
   };
@@ -191,7 +192,7 @@ TEST_F(SceneTransitionTest, MissingChallengePanelsAreLoggedAndLeftOut) {
 
   engine::Log::ClearCapture();
   EXPECT_EQ(world.Facade()->ShowPanelInDict("DailyChallenge"), nullptr);
-  EXPECT_EQ(GameWorld::CountLogged(frame::UIManger::kMissingPanel), 1);
+  EXPECT_EQ(testkit::CountLogged(frame::UIManger::kMissingPanel), 1);
   // The round trip still works without them.
   world.Facade()->ChangeSceneState<frame::MergeGameSceneState>();
   world.Run(4.1);
@@ -204,7 +205,7 @@ TEST_F(SceneTransitionTest, ShowAndHideOfAPanelTheStateDidNotAddLogTheSameLine) 
   engine::Log::ClearCapture();
   EXPECT_EQ(world.Facade()->ShowPanelInDict("LoadingPanel"), nullptr);
   world.Facade()->HidePanelInDict("LoadingPanel");
-  EXPECT_EQ(GameWorld::CountLogged(frame::UIManger::kMissingPanel), 2);
+  EXPECT_EQ(testkit::CountLogged(frame::UIManger::kMissingPanel), 2);
 
   engine::GameObject* guide = world.Facade()->ShowPanelInDict("DailyChallengeGuidePanel");
   ASSERT_NE(guide, nullptr);

@@ -9,6 +9,9 @@
 #include "engine/Log.h"
 #include "frame/NexmoorLog.h"
 #include "frame/TimeTool.h"
+#include "tests/common/Dates.h"
+#include "tests/common/Env.h"
+#include "tests/common/LogText.h"
 
 using NexmoorFramework::NexmoorLog;
 using NexmoorFramework::TimeTool;
@@ -17,17 +20,7 @@ using OptionalDate = TimeTool::OptionalDate;
 
 namespace {
 
-engine::LocalDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, double fraction = 0) {
-  engine::LocalDateTime t;
-  t.year = y;
-  t.month = mo;
-  t.day = d;
-  t.hour = h;
-  t.minute = mi;
-  t.second = s;
-  t.fraction = fraction;
-  return t;
-}
+using testkit::At;
 
 // Errors of the framework log are visible only while it is switched on.
 class LogCapture {
@@ -39,10 +32,7 @@ class LogCapture {
   }
   ~LogCapture() { NexmoorLog::enabled = mWas; }
   int Count(engine::LogLevel level, const std::string& text) const {
-    int n = 0;
-    for (const auto& e : engine::Log::Captured())
-      if (e.level == level && e.text == text) ++n;
-    return n;
+    return testkit::CountLogged(level, text);
   }
 
  private:
@@ -228,22 +218,16 @@ class TimeToolSystemClock : public ::testing::Test {
     tzset();
   }
   void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    mHadZone = tz != nullptr;
-    if (tz) mZone = tz;
+    mZone.emplace("TZ");
     ASSERT_FALSE(engine::Engine::HasCurrent()) << "these read the system clock";
   }
   void TearDown() override {
-    if (mHadZone)
-      setenv("TZ", mZone.c_str(), 1);
-    else
-      unsetenv("TZ");
+    mZone.reset();
     tzset();
   }
 
  private:
-  bool mHadZone = false;
-  std::string mZone;
+  std::optional<testkit::ScopedEnv> mZone;
 };
 
 TEST_F(TimeToolSystemClock, TodayIsTheLocalDate) {

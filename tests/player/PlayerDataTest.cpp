@@ -11,40 +11,21 @@
 #include "engine/SaveStore.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
+#include "tests/common/Dates.h"
+#include "tests/common/StoreFixture.h"
 
 namespace {
 
 using player::PlayerData;
 using player::PlayerManager;
 
-class PlayerStoreTest : public ::testing::Test {
+class PlayerStoreTest : public testkit::StoreFileTest {
  protected:
-  std::unique_ptr<engine::Engine> eng;
-  std::unique_ptr<engine::SaveStore> store;
-  std::string path;
-
   void SetUp() override {
     eng = std::make_unique<engine::Engine>();
-    engine::LocalDateTime t;
-    t.year = 2025, t.month = 11, t.day = 3, t.hour = 8, t.minute = 30, t.second = 15;
-    eng->clock.SetFixed(t);
-    path = ::testing::TempDir() + "player-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
-    std::filesystem::remove(path);
-    Reopen();
+    eng->clock.SetFixed(testkit::At(2025, 11, 3, 8, 30, 15));
+    OpenFreshStore("player");
     engine::Log::ClearCapture();
-  }
-  void TearDown() override {
-    store.reset();
-    eng.reset();
-    std::filesystem::remove(path);
-  }
-  void Reopen() {
-    store.reset();
-    std::string err;
-    store = engine::SaveStore::Open(path, &err);
-    ASSERT_TRUE(store) << err;
-    eng->SetSaveStore(store.get());
   }
   void Put(const std::string& value) { ASSERT_TRUE(store->Save("player_data_save", value)); }
   int Warnings() {

@@ -16,6 +16,7 @@
 #include "engine/SaveStore.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
+#include "tests/common/StoreFixture.h"
 
 namespace {
 
@@ -27,28 +28,15 @@ std::string Nested(int depth) {
   return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
 }
 
-class StoredRecordTest : public ::testing::Test {
+class StoredRecordTest : public testkit::StoreFileTest {
  protected:
-  std::unique_ptr<engine::Engine> eng;
-  std::unique_ptr<engine::SaveStore> store;
-  std::string path;
-
   void SetUp() override {
-    eng = std::make_unique<engine::Engine>();
-    path = ::testing::TempDir() + "record-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db";
-    std::filesystem::remove(path);
-    std::string err;
-    store = engine::SaveStore::Open(path, &err);
-    ASSERT_TRUE(store) << err;
-    eng->SetSaveStore(store.get());
+    OpenFreshStore("record");
     engine::Log::SetStderr(false);
     engine::Log::ClearCapture();
   }
   void TearDown() override {
-    store.reset();
-    eng.reset();
-    std::filesystem::remove(path);
+    StoreFileTest::TearDown();
     engine::Log::SetStderr(true);
   }
   void Put(const std::string& value) { ASSERT_TRUE(store->Save("player_data_save", value)); }

@@ -22,66 +22,14 @@
 #include "rounds/PanelServices.h"
 #include "rounds/RoundsRegistry.h"
 #include "services/Callback.h"
+#include "tests/common/RoundRecorder.h"
 
 namespace roundstest {
 
 using board::MergeGameLogic;
 
-struct Event {
-  std::string channel, name, key;
-  int value = 0;
-  bool operator==(const Event& o) const {
-    return channel == o.channel && name == o.name && key == o.key && value == o.value;
-  }
-};
-inline std::ostream& operator<<(std::ostream& os, const Event& e) {
-  return os << e.channel << ":" << e.name << "(" << e.key << "=" << e.value << ")";
-}
-
-// The board controller's services.
-class RecordingRoundServices : public board::RoundServices {
- public:
-  std::vector<Event> events;
-  std::vector<std::string> effects, music, panels;
-  int vibrations = 0, adShows = 0, shares = 0;
-  bool vibrateOn = true, adReady = true;
-
-  void PlayEffectMusic(const std::string& clip) override { effects.push_back(clip); }
-  void PlayBGMusic(const std::string& clip) override { music.push_back(clip); }
-  bool IsVibrateOpen() override { return vibrateOn; }
-  void MergeVibrate() override { ++vibrations; }
-  bool IsRewardedAdReady() override { return adReady; }
-  void ShowRewardedAd() override { ++adShows; }
-  void LogCommonEvent(const std::string& n, const std::string& k, int v) override {
-    events.push_back({"analytics", n, k, v});
-  }
-  void LogTenjinCommonEvent(const std::string& n, const std::string& k, int v) override {
-    events.push_back({"attribution", n, k, v});
-  }
-  void SendStartTrialEvent(const std::string& n, const std::string& k, int v) override {
-    events.push_back({"attribution2-trial", n, k, v});
-  }
-  void SendCustomEvent(const std::string& n, const std::string& k, int v) override {
-    events.push_back({"attribution2", n, k, v});
-  }
-  void LogError(const std::string&) override {}
-  void UnlockAchievement(board::Achievement) override {}
-  void GameShare() override { ++shares; }
-  void ShowPanel(const std::string& name) override { panels.push_back(name); }
-  void HandleChallengeWin(challenges::GameTarget&) override {}
-
-  int Count(const std::string& name) const {
-    int n = 0;
-    for (auto& e : events)
-      if (e.name == name) ++n;
-    return n;
-  }
-  const Event* Last(const std::string& name) const {
-    for (auto it = events.rbegin(); it != events.rend(); ++it)
-      if (it->name == name) return &*it;
-    return nullptr;
-  }
-};
+using testkit::Event;
+using testkit::RecordingRoundServices;
 
 // The panels' own services. The vibration switch is shared with the board's recorder, as the
 // audio manager's one switch is in the game.

@@ -16,6 +16,7 @@
 #include "frame/LogManager.h"
 #include "services/DesktopAnalyticsService.h"
 #include "services/EventRecorder.h"
+#include "tests/common/Env.h"
 
 using frame::LogManager;
 using services::DependencyStatus;
@@ -55,29 +56,10 @@ TEST(DependencyStatus, ParsesNamesAndNumbers) {
   }
 }
 
-// Restores an environment variable when the test ends.
-struct EnvVar {
-  std::string name;
-  std::string old;
-  bool had;
-  EnvVar(const char* n, const char* value) : name(n) {
-    const char* v = std::getenv(n);
-    had = v != nullptr;
-    if (had) old = v;
-    setenv(n, value, 1);
-  }
-  ~EnvVar() {
-    if (had)
-      setenv(name.c_str(), old.c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-};
-
 TEST(DesktopAnalyticsService, SettingsComeFromTheEnvironment) {
-  EnvVar status("QUORBIT_ANALYTICS_STATUS", "UnavailablePermission");
-  EnvVar delay("QUORBIT_ANALYTICS_DELAY_MS", "35");
-  EnvVar threads("QUORBIT_ANALYTICS_THREADS", "0");
+  testkit::ScopedEnv status("QUORBIT_ANALYTICS_STATUS", "UnavailablePermission");
+  testkit::ScopedEnv delay("QUORBIT_ANALYTICS_DELAY_MS", "35");
+  testkit::ScopedEnv threads("QUORBIT_ANALYTICS_THREADS", "0");
   DesktopAnalyticsService s;
   EXPECT_EQ(s.Status(), DependencyStatus::UnavailablePermission);
   EXPECT_EQ(s.DelayMs(), 35);
@@ -99,8 +81,8 @@ TEST(DesktopAnalyticsService, AHostWithoutThreadsCompletesOnTheCallingThread) {
 }
 
 TEST(DesktopAnalyticsService, BadEnvironmentValuesKeepTheDefaults) {
-  EnvVar status("QUORBIT_ANALYTICS_STATUS", "Broken");
-  EnvVar delay("QUORBIT_ANALYTICS_DELAY_MS", "12ms");
+  testkit::ScopedEnv status("QUORBIT_ANALYTICS_STATUS", "Broken");
+  testkit::ScopedEnv delay("QUORBIT_ANALYTICS_DELAY_MS", "12ms");
   DesktopAnalyticsService s;
   EXPECT_EQ(s.Status(), DependencyStatus::Available);
   EXPECT_EQ(s.DelayMs(), 200);

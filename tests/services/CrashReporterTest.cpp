@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "ServiceTestSupport.h"
 #include "services/CrashReporter.h"
+#include "tests/common/Files.h"
 
-using servicetest::ReadFile;
-using servicetest::TempDir;
+using testkit::ReadFile;
+using testkit::TempFolder;
 
 namespace {
 
@@ -76,7 +76,7 @@ int RunCrashingChild(const std::string& dataDir, void (*crash)()) {
 TEST(CrashReporterTest, FatalEventWritesReportThenDiesOfTheSameSignal) {
   for (const Crash& c : kCrashes) {
     SCOPED_TRACE(c.name);
-    TempDir data;
+    TempFolder data;
     int status = RunCrashingChild(data.path(), c.crash);
     ASSERT_TRUE(WIFSIGNALED(status)) << "child exited normally with " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), c.signal);
@@ -100,7 +100,7 @@ TEST(CrashReporterTest, FatalEventWritesReportThenDiesOfTheSameSignal) {
 }
 
 TEST(CrashReporterTest, ReportNameCarriesTheTimeAndThePidOfTheCrashedProcess) {
-  TempDir data;
+  TempFolder data;
   const long t0 = static_cast<long>(::time(nullptr));
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -124,7 +124,7 @@ TEST(CrashReporterTest, ReportNameCarriesTheTimeAndThePidOfTheCrashedProcess) {
 TEST(CrashReporterTest, WithoutReporterNoReportIsWritten) {
   // The child dies the same way but nothing installed a handler: the folder stays empty, so the
   // reports above really come from the reporter.
-  TempDir data;
+  TempFolder data;
   pid_t pid = ::fork();
   if (pid == 0) {
     struct rlimit none {

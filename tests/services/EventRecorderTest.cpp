@@ -13,7 +13,7 @@
 #include "services/DesktopAttribution2Service.h"
 #include "services/DesktopAttributionService.h"
 #include "services/EventRecorder.h"
-#include "tests/engine/TestAssets.h"
+#include "tests/common/TestAssets.h"
 
 using services::EventRecorder;
 

@@ -4,17 +4,19 @@
 #include <filesystem>
 #include <thread>
 
-#include "ServiceTestSupport.h"
+#include "engine/Engine.h"
 #include "services/BasePlatform.h"
 #include "services/DesktopNativePlatform.h"
 #include "services/NativeManager.h"
 #include "services/Settings.h"
+#include "tests/common/Files.h"
+#include "tests/common/LogText.h"
 
 using services::DesktopNativePlatform;
 using services::NativeManager;
-using servicetest::ReadFile;
-using servicetest::TempDir;
-using servicetest::WriteFile;
+using testkit::ReadFile;
+using testkit::TempFolder;
+using testkit::WriteFile;
 
 namespace {
 
@@ -61,7 +63,7 @@ class NativeManagerTest : public ::testing::Test {
     return out;
   }
 
-  TempDir data;
+  TempFolder data;
   engine::Engine engine;
   DesktopNativePlatform platform;
   std::vector<std::vector<std::string>> spawned;
@@ -141,7 +143,7 @@ TEST_F(NativeManagerTest, UnreadableReminderFileIsReplacedNotFatal) {
   engine::Log::ClearCapture();
   NativeManager native(platform);
   EXPECT_TRUE(native.DumpNative()["notifications"].empty());
-  EXPECT_NE(servicetest::CapturedLog().find("notifications.json is not readable"), std::string::npos);
+  EXPECT_NE(testkit::CapturedLog().find("notifications.json is not readable"), std::string::npos);
   native.AddNotifications();
   EXPECT_EQ(FireTimes().size(), 3u);
 }
@@ -161,7 +163,7 @@ TEST_F(NativeManagerTest, WrongTypedReminderEntriesAreSkipped) {
   ASSERT_NO_THROW(dumped = native.DumpNative()["notifications"]);
   ASSERT_EQ(dumped.size(), 1u);
   EXPECT_EQ(dumped[0]["at"], "2024-01-18T21:30:00");
-  const std::string log = servicetest::CapturedLog();
+  const std::string log = testkit::CapturedLog();
   EXPECT_NE(log.find("entry 1"), std::string::npos) << log;
   EXPECT_NE(log.find("entry 6"), std::string::npos) << log;
   // Pausing (which reads the file too) schedules on top of what could be read.
@@ -255,7 +257,7 @@ TEST_F(NativeManagerTest, DumpHasTheDriverShape) {
 TEST_F(NativeManagerTest, CreationLogsStartAndTheScreenQueriesReportNothing) {
   engine::Log::ClearCapture();
   NativeManager native(platform);
-  EXPECT_NE(servicetest::CapturedLog().find("TestAppStart!!!"), std::string::npos);
+  EXPECT_NE(testkit::CapturedLog().find("TestAppStart!!!"), std::string::npos);
   EXPECT_FALSE(native.IsNotchScreen());
   EXPECT_EQ(native.GetBottomNaviHeight(), 0.0f);
 }
@@ -272,7 +274,7 @@ TEST_F(NativeManagerTest, DefaultPlatformCanBeReplacedAndRestored) {
 
 TEST(SpawnProcessTest, ArgumentReachesTheProgramVerbatimWithoutAShell) {
   // Blanks, a semicolon and a substitution: a shell would split or run them.
-  TempDir dir;
+  TempFolder dir;
   const std::string odd = dir / "a b;c $(echo x) `y`";
   ASSERT_TRUE(services::SpawnProcess({"touch", odd}));
   for (int i = 0; i < 500 && !std::filesystem::exists(odd); ++i)

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ServiceTestSupport.h"
 #include "services/GPGSIds.h"
 #include "services/PlayGamesManager.h"
 #include "services/Settings.h"
+#include "tests/common/LogText.h"
 
 using services::GPGSIds;
 using services::PlayGamesManager;
@@ -47,7 +47,7 @@ TEST_F(PlayGamesManagerTest, EveryCallButSignOutIsANoOpWhateverTheId) {
   EXPECT_FALSE(games->IsPlayGamesSignInSucceed());
   EXPECT_EQ(service.signOuts, 0);
   EXPECT_EQ(engine.ObjectCount(), objects);
-  EXPECT_TRUE(engine::Log::Captured().empty()) << servicetest::CapturedLog();
+  EXPECT_TRUE(engine::Log::Captured().empty()) << testkit::CapturedLog();
   games->SignOut();
   EXPECT_EQ(service.signOuts, 1);
 }

@@ -2,13 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ServiceTestSupport.h"
+#include "engine/Engine.h"
 #include "services/Settings.h"
+#include "tests/common/Files.h"
+#include "tests/common/LogText.h"
 
 using services::Settings;
-using servicetest::CapturedLog;
-using servicetest::TempDir;
-using servicetest::WriteFile;
+using testkit::CapturedLog;
+using testkit::TempFolder;
+using testkit::WriteFile;
 
 namespace {
 
@@ -40,7 +42,7 @@ class SettingsTest : public ::testing::Test {
     WriteFile(dir / "settings.json", j.dump());
     return Settings::LoadFile(dir / "settings.json");
   }
-  TempDir dir;
+  TempFolder dir;
 };
 
 TEST_F(SettingsTest, ShippedFileHasEveryValueInItsForm) {
@@ -160,7 +162,7 @@ TEST_F(SettingsTest, CurrentReadsTheAssetsFolderOfTheEngineOnce) {
   EXPECT_EQ(Settings::Current().supportEmail, "help@example.org");
   EXPECT_EQ(&Settings::Current(), &first);
   // Another assets folder is read anew; the reference handed out earlier stays valid.
-  TempDir other;
+  TempFolder other;
   e.resources.SetRoot(other.path());
   engine::Log::ClearCapture();
   EXPECT_TRUE(Settings::Current().supportEmail.empty());

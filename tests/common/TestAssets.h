@@ -1,24 +1,28 @@
 #pragma once
-#include <unistd.h>
+#include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+
+#include "tests/common/Files.h"
 
 // A throwaway assets folder (Resources/ and Scenes/) for tests that load files.
 struct TempAssets {
   std::filesystem::path dir;
   TempAssets() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "qbassets-XXXXXX").string();
-    char* made = mkdtemp(tmpl.data());
-    dir = made ? made : tmpl;
+    dir = testkit::MakeTempFolder("qbassets");
+    if (dir.empty()) {
+      ADD_FAILURE() << "no temporary assets folder";
+      return;
+    }
     std::filesystem::create_directories(dir / "Resources");
     std::filesystem::create_directories(dir / "Scenes");
   }
   ~TempAssets() {
     std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
   void Write(const std::string& rel, const std::string& text) const {
     auto p = dir / rel;
