@@ -153,7 +153,7 @@ std::string Stderr(const std::string& dir) {
 }  // namespace
 
 TEST(Binary, AFolderGivenAsTheScriptIsAnError) {
-  std::string dir = TempDir("scriptdir");
+  std::string dir = testkit::MakeTempFolder("qb-scriptdir");
   std::filesystem::create_directories(dir + "/data");
   auto r = RunQuorbit("--script '" + dir + "' --data-dir '" + dir + "/data'", dir);
   EXPECT_EQ(r.status, 2);
@@ -165,7 +165,7 @@ TEST(Binary, AFolderGivenAsTheScriptIsAnError) {
 
 TEST(Binary, EmptyValuesOfPathOptionsAreErrors) {
   // Where the real per-user folder would be, so that a run that falls back to it is seen.
-  std::string dir = TempDir("emptydir");
+  std::string dir = testkit::MakeTempFolder("qb-emptydir");
   std::string home = dir + "/home";
   std::filesystem::create_directories(home);
   std::ofstream(dir + "/script.txt") << "frames 1\necho ran\n";
@@ -185,7 +185,7 @@ TEST(Binary, EmptyValuesOfPathOptionsAreErrors) {
 
 TEST(Binary, UnderAScriptTheAnalyticsCheckEndsAtAFixedGameTime) {
   // The check is made to take 7 s; the first events of a new player come at about 5.5 s.
-  std::string dir = TempDir("analytics");
+  std::string dir = testkit::MakeTempFolder("qb-analytics");
   auto run = [&] {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -222,7 +222,7 @@ TEST(Binary, BytesThatAreNotUtf8AreReportedNotACrash) {
                              "player set curGameTarget.dateKey a\xcd"
                              "b\ndump player\n"}) {
     SCOPED_TRACE(script);
-    std::string dir = TempDir("utf8");
+    std::string dir = testkit::MakeTempFolder("qb-utf8");
     auto r = RunScript(script, dir);
     EXPECT_EQ(r.status, 2) << Stderr(dir);
     auto* e = r.With("error");
