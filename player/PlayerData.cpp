@@ -213,6 +213,7 @@ nlohmann::ordered_json PlayerData::ToJson() const {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   Writer w{out};
   VisitRecord(*this, w);
+  if (isInGaming && snapshotTwentyCount >= 0) out["curTwentyCount"] = snapshotTwentyCount;
   return out;
 }
 
@@ -221,6 +222,7 @@ int PlayerData::LoadFromJson(const nlohmann::json& value, const std::string& sou
     engine::Log::Warning(source + ": not a JSON object; keeping the defaults");
     return 1;
   }
+  snapshotTwentyCount = -1;
   int rejected = 0;
   VisitRecord(*this, [&](const char* k, auto& field) {
     auto it = value.find(k);
@@ -244,6 +246,7 @@ int PlayerData::LoadFromJson(const nlohmann::json& value, const std::string& sou
 }
 
 bool PlayerData::SetField(const std::string& field, const nlohmann::json& value, std::string* error) {
+  snapshotTwentyCount = -1;  // a record set by hand is stored as it is
   bool found = false, ok = false;
   const std::string targetPrefix = "curGameTarget.";
   if (field.compare(0, targetPrefix.size(), targetPrefix) == 0) {
