@@ -156,7 +156,8 @@ void Block::SetBlockMergingStatus() {
                              logic->blockRef[b->blockIndex] == b;
         if (!onBoard || b->blockStatus != BlockStatus::MERGING) return;
         b->blockStatus = BlockStatus::IDLE;
-        b->CheckBlockNeedDrop(true);
+        // Staying put means resting in its cell, wherever the merge caught it.
+        if (!b->CheckBlockNeedDrop(true) && b->blockStatus == BlockStatus::IDLE) b->ResetLocalPosition();
       },
       gameObject());
 }
@@ -407,7 +408,9 @@ void Block::OnPointerDrag(engine::Vec2 world) {
 
 void Block::OnPointerUp(engine::Vec2 /*world*/) {
   MergeGameLogic* logic = MergeGameLogic::instance;
-  if (!logic || logic->isGamePaused || blockStatus != BlockStatus::MOVING || cantMoveForNewUser) return;
+  // A tutorial lock set while the block is held stops the drag, not the letting go: otherwise it
+  // would hang where the finger left it.
+  if (!logic || logic->isGamePaused || blockStatus != BlockStatus::MOVING) return;
   BlockRelease();
 }
 

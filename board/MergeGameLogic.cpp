@@ -450,6 +450,8 @@ bool MergeGameLogic::CheckMergePlus(int newIndex, int oldIndex) {
       }
       target->PlusBlockNumber();
       target->SetBlockMergingStatus();
+      // A target caught falling or held by the finger merges in its own cell, where the flash is.
+      target->ResetLocalPosition();
       if (blockBuilder) blockBuilder->UpdateBlockNumber(target, target->blockNumber);
       BreakBlockConnect(m);
       BreakBlockConnect(t);

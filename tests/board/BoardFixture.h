@@ -21,6 +21,18 @@
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 
+// Readable failures for positions and statuses (here, so that every board test prints them alike).
+namespace engine {
+inline void PrintTo(const Vec3& v, std::ostream* os) {
+  *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+}
+}  // namespace engine
+namespace board {
+inline void PrintTo(BlockStatus s, std::ostream* os) {
+  *os << BlockStatusName(s);
+}
+}  // namespace board
+
 namespace boardtest {
 
 using board::Block;

@@ -1,6 +1,6 @@
 // Random boards with links, random drags, releases, rises and merges: after every frame the
-// board model is consistent, links stay between orthogonal neighbours on both sides, and the
-// sum of 2^n is conserved.
+// board model is consistent, links stay between orthogonal neighbours on both sides, blocks at
+// rest sit at their cells' centres, and the sum of 2^n is conserved.
 #include <rapidcheck.h>
 
 #include <cstdint>
@@ -64,6 +64,9 @@ void CheckModel(Harness& h) {
       continue;
     }
     RC_ASSERT(b->blockIndex == i);
+    // A block at rest (or pausing after a merge) is drawn at its cell's centre.
+    if (b->blockStatus == BlockStatus::IDLE || b->blockStatus == BlockStatus::MERGING)
+      RC_ASSERT(b->gameObject()->localPosition == MergeGameLogic::CalBlockPos(i));
     std::set<int> links;
     for (int p : b->connectBlockIndexes) {
       RC_ASSERT(links.insert(p).second);  // no duplicates
