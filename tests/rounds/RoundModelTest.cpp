@@ -496,9 +496,12 @@ class Model {
   void GoHome() {
     leaving = true;
     const int finished = w.rec.Count("FinishOneRound");
+    // One that opened within the tap itself, before home took effect, may stay for the fade.
+    const bool celebrating = w.Active("pnl_GameReach15") || w.Active("pnl_GameReach20");
     Frames(static_cast<int>(2.0f / World::kDt));
     Check(w.rec.Count("FinishOneRound") == finished, "the round ended after home was pressed");
-    Check(!w.Active("pnl_GameReach15") && !w.Active("pnl_GameReach20"), "a celebration opened after home");
+    if (!celebrating)
+      Check(!w.Active("pnl_GameReach15") && !w.Active("pnl_GameReach20"), "a celebration opened after home");
     if (failure) return;
     script.push_back("wait 4.5");
     script.push_back("tap btn_StartGame");
@@ -566,12 +569,19 @@ class Model {
         // The save point of going to the background, then back.
         script.push_back("app pause");
         w.pm->SaveData();
+        const bool savedDecided = decided, savedSnapshotValid = snapshotValid;
+        const uint64_t savedSnapshot = snapshotTotal;
         Frame();
         nlohmann::json stored;
         if (w.store->LoadJson(player::PlayerManager::SaveKey(), stored) == engine::SaveStore::Read::Ok) {
-          if (decided) Check(stored["isInGaming"] == false, "a decided round is stored as in progress");
-          if (stored["isInGaming"] == true && snapshotValid)
-            Check(RecordTotal(stored) == snapshotTotal, "the stored round counts a 20 twice or not at all");
+          if (savedDecided) Check(stored["isInGaming"] == false, "a decided round is stored as in progress");
+          if (stored["isInGaming"] == true && savedSnapshotValid)
+            Check(RecordTotal(stored) == savedSnapshot,
+                  "the stored round counts a 20 twice or not at all: stored " +
+                      std::to_string(RecordTotal(stored)) + " (" + stored["curTwentyCount"].dump() +
+                      " 20s), snapshot " + std::to_string(savedSnapshot) + ", live " +
+                      std::to_string(w.pd().curTwentyCount) + " + " +
+                      std::to_string(w.logic->TwentiesInFlight()) + " flying");
         }
         script.push_back("app resume");
         Frame();
