@@ -255,6 +255,7 @@ class Model {
   // What the model knows of the round on the board.
   int round = -1;            // userRoundCount when it started
   bool decided = false;      // greyed out or showing its result
+  bool greyed = false;       // the grey-out of its end has started
   bool leaving = false;      // home was pressed
   int scorePanelsShown = 0;  // in this round
   int finishSent = 0;        // "FinishOneRound" events at the round's start
@@ -326,7 +327,7 @@ class Model {
   }
   void NewRound() {
     round = w.pd().userRoundCount;
-    decided = leaving = false;
+    decided = leaving = greyed = false;
     scorePanelsShown = 0;
     scoreShownBefore = ScorePanels() > 0;
     finishSent = w.rec.Count("FinishOneRound");
@@ -359,7 +360,8 @@ class Model {
   void CheckAll(float timerBefore, bool steadyPause) {
     MergeGameLogic& g = *w.logic;
     player::PlayerData& pd = w.pd();
-    if (Greyed() || ScorePanels() > 0 || w.Active("dailyChallengeFailPanel")) decided = true;
+    if (Greyed()) greyed = true;
+    if (greyed || ScorePanels() > 0 || w.Active("dailyChallengeFailPanel")) decided = true;
 
     // The board advances exactly when nothing that pauses it is open.
     bool pausingOpen = false;
@@ -385,7 +387,10 @@ class Model {
     // At most one score panel, once per round, with one "FinishOneRound" of each channel.
     const int shown = ScorePanels();
     Check(shown <= 1, "two score panels are open");
-    if (shown > 0 && !scoreShownBefore) ++scorePanelsShown;
+    if (shown > 0 && !scoreShownBefore) {
+      ++scorePanelsShown;
+      Check(greyed, "a score panel in a round that never ended");
+    }
     scoreShownBefore = shown > 0;
     Check(scorePanelsShown <= 1, "a second score panel in one round");
     const int finished = w.rec.Count("FinishOneRound") - finishSent;
