@@ -555,7 +555,7 @@ void MergeGameLogic::TwentyFlyAnimFinish() {
   }
   Services().LogError("TwentyFlyAnimFinish playing...");
   CheckChallengeFinish();
-  if (IsPauseHeld(PauseHolder::LastFlight)) ReleasePause(PauseHolder::LastFlight);
+  if (IsPauseHeld(PauseHolder::LastFlight) && mTwentiesInFlight == 0) ReleasePause(PauseHolder::LastFlight);
   if (playerData && !playerData->isInChallenge) ShowReach20Panel();
 }
 

@@ -606,7 +606,8 @@ void MergeGameLogic::PrepareGameTarget() {
 
 void MergeGameLogic::CheckIfNeedStopTimeLimitedChallenge() {
   if (!IsChallengeTimeLimited() || maxNumber != targetNumber) return;
-  if (targetCount == playerData->curTwentyCount + 1) HoldPause(PauseHolder::LastFlight);
+  // Counting the 20s still flying: two flights at once may bring the last one needed.
+  if (playerData->curTwentyCount + mTwentiesInFlight >= targetCount) HoldPause(PauseHolder::LastFlight);
 }
 
 void MergeGameLogic::CheckChallengeFinish() {

@@ -58,14 +58,29 @@ const char* const kButtons[] = {
     "pnl_Score/btn_ClickBackHome",
     "pnl_NewScore/btn_ClickBackHome",
     "pnl_RateUs/btn_ClickClose",
+    "dailyChallengeFailPanel/btn_ClickRetryBtn",
+    "dailyChallengeFailPanel/btn_ClickCloseBtn",
+    "dailyChallengeWinPanel/btn_Continue",
 };
-constexpr int kButtonCount = sizeof(kButtons) / sizeof(kButtons[0]);
+
+// The challenges a sequence plays: a plain one, one against the clock, one with a faster pace.
+nlohmann::json ChallengeTarget(int pick) {
+  const int type = pick % 3;
+  return {{"targetType", type},
+          {"targetNumber", 20},
+          {"targetCount", 1 + pick / 3 % 2},
+          {"targetTime", 25},
+          {"timeScale", type == 2 ? 0.6 : 1.0},
+          {"upRowCount", type == 2 ? 2 : 1},
+          {"dateKey", "20210315"},
+          {"index", pick % 3}};
+}
 
 const char* const kAdModes[] = {"ready", "no-fill", "fail-show", "close-early"};
 
 // One generated event; `a` and `b` pick among what the moment offers when it is played.
 struct Step {
-  enum Kind { WAIT, DRAG, PAIR, TOP_ROW, TAP, APP_PAUSE, ADS, CONTINUES, KILL } kind;
+  enum Kind { WAIT, DRAG, PAIR, TOP_ROW, TAP, APP_PAUSE, ADS, CONTINUES, KILL, CHALLENGE } kind;
   int a = 0, b = 0;
 };
 
@@ -73,7 +88,7 @@ std::vector<Step> Generate(std::mt19937& rng, int length) {
   // Weights: taps and waits move the flow on, pairs make the celebrations and the flights.
   const std::vector<std::pair<Step::Kind, int>> weights = {
       {Step::WAIT, 6},      {Step::DRAG, 3}, {Step::PAIR, 4},      {Step::TOP_ROW, 2}, {Step::TAP, 10},
-      {Step::APP_PAUSE, 2}, {Step::ADS, 1},  {Step::CONTINUES, 1}, {Step::KILL, 1}};
+      {Step::APP_PAUSE, 2}, {Step::ADS, 1},  {Step::CONTINUES, 1}, {Step::KILL, 1},    {Step::CHALLENGE, 1}};
   int total = 0;
   for (auto& w : weights) total += w.second;
   std::vector<Step> steps;
@@ -98,12 +113,12 @@ std::vector<Step> Generate(std::mt19937& rng, int length) {
 class ModelRoundServices : public RecordingRoundServices {
  public:
   std::string mode = "ready";
-  FakePanelServices* panels = nullptr;
+  FakePanelServices* adCallbacks = nullptr;
   bool IsRewardedAdReady() override { return mode != "no-fill"; }
   void ShowRewardedAd() override {
     ++adShows;
     const std::string m = mode;
-    FakePanelServices* p = panels;
+    FakePanelServices* p = adCallbacks;
     engine::Engine::Current().scheduler.After(0.5f, [m, p] {
       if (m == "ready") {
         p->completed.Invoke();
@@ -133,7 +148,7 @@ class World {
   World() {
     std::string err;
     store = engine::SaveStore::Open(":memory:", &err);
-    rec.panels = &fake;
+    rec.adCallbacks = &fake;
   }
   ~World() { Stop(); }
 
@@ -245,6 +260,7 @@ class Model {
     for (size_t i = 0; i < steps.size() && !failure; ++i) {
       current = static_cast<int>(i);
       Run(steps[i]);
+      FollowScreens();
     }
     w.Stop();
     return failure;
@@ -253,9 +269,12 @@ class Model {
  private:
   int current = -1;
   // What the model knows of the round on the board.
-  int round = -1;            // userRoundCount when it started
-  bool decided = false;      // greyed out or showing its result
-  bool greyed = false;       // the grey-out of its end has started
+  int round = -1;             // userRoundCount when it started
+  bool decided = false;       // greyed out or showing its result
+  bool greyed = false;        // the grey-out of its end has started
+  int wins = 0, fails = 0;    // challenge results shown in this round
+  bool calendarOpen = false;  // over the game screen, with the mask under it
+  bool winShown = false, failShown = false;
   bool leaving = false;      // home was pressed
   int scorePanelsShown = 0;  // in this round
   int finishSent = 0;        // "FinishOneRound" events at the round's start
@@ -328,6 +347,9 @@ class Model {
   void NewRound() {
     round = w.pd().userRoundCount;
     decided = leaving = greyed = false;
+    wins = fails = 0;
+    calendarOpen = false;
+    winShown = failShown = false;
     scorePanelsShown = 0;
     scoreShownBefore = ScorePanels() > 0;
     finishSent = w.rec.Count("FinishOneRound");
@@ -345,8 +367,14 @@ class Model {
     const unsigned holdersBefore = w.logic->PauseHolders();
     const int roundBefore = w.pd().userRoundCount;
     const int continuesBefore = w.pd().curLeftRewardAdTimes;
+    const int homes = w.fake.homes;
+    const size_t panels = w.rec.panels.size();
     w.eng->Tick(World::kDt);
     if (!w.logic) return;
+    // What the round had under way is dropped on the way home.
+    if (w.fake.homes != homes) leaving = true;
+    for (size_t i = panels; i < w.rec.panels.size(); ++i)
+      if (w.rec.panels[i] == "DailyChallenge") calendarOpen = true;
     if (w.pd().userRoundCount != roundBefore) {
       NewRound();
       return;
@@ -361,7 +389,16 @@ class Model {
     MergeGameLogic& g = *w.logic;
     player::PlayerData& pd = w.pd();
     if (Greyed()) greyed = true;
-    if (greyed || ScorePanels() > 0 || w.Active("dailyChallengeFailPanel")) decided = true;
+    if (greyed || ScorePanels() > 0 || w.Active("dailyChallengeFailPanel") ||
+        w.Active("dailyChallengeWinPanel"))
+      decided = true;
+    const bool won = w.Active("dailyChallengeWinPanel"), lost = w.Active("dailyChallengeFailPanel");
+    if (won && !winShown) ++wins;
+    if (lost && !failShown) ++fails;
+    winShown = won;
+    failShown = lost;
+    Check(wins <= 1 && fails <= 1, "a challenge result shown twice in one round");
+    Check(wins + fails <= 1, "a challenge both won and lost");
 
     // The board advances exactly when nothing that pauses it is open.
     bool pausingOpen = false;
@@ -371,10 +408,16 @@ class Model {
         pausingOpen = true;
         open += std::string(" ") + p;
       }
-    const bool shouldPause = pausingOpen || decided || leaving;
-    Check(g.isGamePaused == shouldPause,
-          std::string("the board is ") + (g.isGamePaused ? "paused" : "running") + " with panels [" + open +
-              " ]" + (decided ? ", round decided" : "") + (leaving ? ", leaving" : ""));
+    // The last 20 a challenge against the clock needs stops the clock while it flies.
+    const challenges::GameTarget& t = pd.curGameTarget;
+    const bool lastFlight =
+        pd.isInChallenge && t.targetType == challenges::GameTargetType::TimeLimitedTarget &&
+        g.TwentiesInFlight() > 0 && pd.curTwentyCount + g.TwentiesInFlight() >= t.targetCount;
+    const bool shouldPause = pausingOpen || decided || leaving || lastFlight || calendarOpen;
+    Check(g.isGamePaused == shouldPause, std::string("the board is ") +
+                                             (g.isGamePaused ? "paused" : "running") + " with panels [" +
+                                             open + " ]" + (decided ? ", round decided" : "") +
+                                             (leaving ? ", leaving" : "") + "; held by" + Holders());
     if (steadyPause && g.isGamePaused)
       Check(g.curLevelTimer == timerBefore, "a paused board's clock ran: " + std::to_string(timerBefore) +
                                                 " to " + std::to_string(g.curLevelTimer) + ", held by" +
@@ -382,7 +425,8 @@ class Model {
     if (!wasPaused && !g.isGamePaused) Check(g.curLevelTimer != timerBefore, "a running board's clock stood");
     wasPaused = g.isGamePaused;
     if (pausingOpen) Check(w.Active("pnl_PopupMask"), "a popup without the mask under it");
-    if (!pausingOpen && !leaving) Check(!w.Active("pnl_PopupMask"), "the mask stays with no popup open");
+    if (!pausingOpen && !leaving && !calendarOpen)
+      Check(!w.Active("pnl_PopupMask"), "the mask stays with no popup open");
 
     // At most one score panel, once per round, with one "FinishOneRound" of each channel.
     const int shown = ScorePanels();
@@ -490,12 +534,18 @@ class Model {
   }
   void Tap(const std::string& path) {
     script.push_back("tap " + path);
-    const bool home = path.find("Home") != std::string::npos || path.find("BackToStart") != std::string::npos;
-    if (home) leaving = true;  // what the round had under way is dropped with it
     const engine::Rect r = w.Obj(path)->WorldRect();
     Pointer(engine::PointerEvent::Type::Down, r.cx, r.cy);
     Pointer(engine::PointerEvent::Type::Up, r.cx, r.cy);
-    if (home && w.logic) GoHome();
+  }
+  // After a step: a touch (a tap or a drag that began on a popup) may have asked for the start
+  // screen or the calendar.
+  void FollowScreens() {
+    if (failure || !w.logic) return;
+    if (leaving)
+      GoHome();
+    else if (calendarOpen)
+      FromTheCalendar();
   }
   // The fade to the start screen, where nothing of the round may fire; then PLAY.
   void GoHome() {
@@ -516,6 +566,25 @@ class Model {
     w.pm->SetNormalGameStatus();
     w.OpenScreen();
     NewRound();
+  }
+
+  // The calendar opened over the decided round: today's first challenge starts from it.
+  void FromTheCalendar() {
+    Frames(30);
+    if (failure) return;
+    script.push_back("wait 1");
+    script.push_back("tap ButtonStart");
+    script.push_back("wait 1");
+    script.push_back("tap SelectItem0/btn_StartChallenge");
+    challenges::GameTarget target;
+    target.targetNumber = 20;
+    target.targetCount = 1;
+    target.dateKey = "20210315";
+    w.logic->GameResumed();
+    w.pm->SetGameTarget(target);
+    w.logic->StartGame();
+    NewRound();
+    Frame();
   }
 
   void Run(const Step& s) {
@@ -597,6 +666,22 @@ class Model {
         script.push_back(std::string("ads ") + w.rec.mode);
         Frame();
         break;
+      case Step::CHALLENGE: {
+        // A challenge round, started by the pause panel's retry once the record names it.
+        if (!w.Tappable("btn_ShowGamePausedPanel")) break;
+        const std::string target = ChallengeTarget(s.a).dump();
+        std::string err;
+        if (!w.pm->SetField("isInChallenge", "true", &err) ||
+            !w.pm->SetField("curGameTarget", target, &err)) {
+          Fail("player set: " + err);
+          break;
+        }
+        script.push_back("player set isInChallenge true");
+        script.push_back("player set curGameTarget " + target);
+        Tap("btn_ShowGamePausedPanel");
+        if (w.Tappable("pnl_GamePause/btn_ClickRetry")) Tap("pnl_GamePause/btn_ClickRetry");
+        break;
+      }
       case Step::CONTINUES: {
         const int left = s.a % 4;
         w.pd().curLeftRewardAdTimes = left;

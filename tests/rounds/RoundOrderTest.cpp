@@ -212,6 +212,30 @@ TEST_F(RoundOrderTest, TheBoardRunsOnlyWhenEveryPanelThatPausesItIsClosed) {
   }
 }
 
+TEST_F(RoundOrderTest, TheClockStopsForTheLastNeededTwentyWhileAnEarlierOneIsStillFlying) {
+  challenges::GameTarget t;
+  t.targetType = challenges::GameTargetType::TimeLimitedTarget;
+  t.targetNumber = 20;
+  t.targetCount = 2;
+  t.targetTime = 60;
+  t.dateKey = "20260203";
+  pm->SetGameTarget(t);
+  Open();
+  Lay({{0, 19}, {1, 19}, {3, 19}, {4, 19}, {12, 5}, {13, 5}});
+  Merge(1, 0);
+  Frames(6);
+  EXPECT_FALSE(logic->isGamePaused);  // one more is needed
+  Merge(4, 3);                        // the last one, the first still in flight
+  EXPECT_TRUE(logic->isGamePaused);
+  const float left = pd().challengeLeftTime;
+  Seconds(1.1f);  // the first lands; the last is still flying
+  EXPECT_EQ(pd().curTwentyCount, 1);
+  EXPECT_TRUE(logic->isGamePaused) << "the clock runs between the winning merge and the win";
+  EXPECT_FLOAT_EQ(pd().challengeLeftTime, left);
+  Seconds(0.3f);
+  EXPECT_TRUE(Active("dailyChallengeWinPanel"));
+}
+
 // ---------------------------------------------------------------- what the save points store
 
 TEST_F(RoundOrderTest, ASavePointDuringATopNumberFlightStoresTheCountItWillHave) {
