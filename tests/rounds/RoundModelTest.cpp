@@ -25,7 +25,14 @@ using board::Block;
 using board::BlockStatus;
 using Holder = MergeGameLogic::PauseHolder;
 
+// QUORBIT_MODEL_SEED plays just that sequence again (the seed a failure names).
+uint32_t FirstSeed() {
+  const char* v = std::getenv("QUORBIT_MODEL_SEED");
+  return v ? static_cast<uint32_t>(std::strtoul(v, nullptr, 10)) : 7000;
+}
+
 int ModelRuns() {
+  if (std::getenv("QUORBIT_MODEL_SEED")) return 1;
   const char* v = std::getenv("QUORBIT_MODEL_RUNS");
   const int n = v ? std::atoi(v) : 0;
   return n > 0 ? n : 12;
@@ -273,6 +280,7 @@ class Model {
   bool decided = false;       // greyed out or showing its result
   bool greyed = false;        // the grey-out of its end has started
   int wins = 0, fails = 0;    // challenge results shown in this round
+  int timedTarget = 0;        // the count a challenge against the clock needs; 0 = none
   bool calendarOpen = false;  // over the game screen, with the mask under it
   bool winShown = false, failShown = false;
   bool leaving = false;      // home was pressed
@@ -348,6 +356,12 @@ class Model {
     round = w.pd().userRoundCount;
     decided = leaving = greyed = false;
     wins = fails = 0;
+    // The round's own kind, as it started (the record may be set to another one meanwhile).
+    const player::PlayerData& pd = w.pd();
+    timedTarget =
+        pd.isInChallenge && pd.curGameTarget.targetType == challenges::GameTargetType::TimeLimitedTarget
+            ? pd.curGameTarget.targetCount
+            : 0;
     calendarOpen = false;
     winShown = failShown = false;
     scorePanelsShown = 0;
@@ -409,10 +423,8 @@ class Model {
         open += std::string(" ") + p;
       }
     // The last 20 a challenge against the clock needs stops the clock while it flies.
-    const challenges::GameTarget& t = pd.curGameTarget;
-    const bool lastFlight =
-        pd.isInChallenge && t.targetType == challenges::GameTargetType::TimeLimitedTarget &&
-        g.TwentiesInFlight() > 0 && pd.curTwentyCount + g.TwentiesInFlight() >= t.targetCount;
+    const bool lastFlight = timedTarget > 0 && g.TwentiesInFlight() > 0 &&
+                            pd.curTwentyCount + g.TwentiesInFlight() >= timedTarget;
     const bool shouldPause = pausingOpen || decided || leaving || lastFlight || calendarOpen;
     Check(g.isGamePaused == shouldPause, std::string("the board is ") +
                                              (g.isGamePaused ? "paused" : "running") + " with panels [" +
@@ -519,6 +531,9 @@ class Model {
   }
   // The driver's board aids; each runs a frame.
   bool Put(int cell, int number) {
+    // The aid lays a block at rest: not in the middle of a rise, which would wait for it forever.
+    for (Block* b : w.logic->newLevelBlockRef)
+      if (b) return false;
     std::string err;
     if (!w.logic->BoardPut(cell, number, &err)) return false;
     script.push_back("board put " + std::to_string(cell) + " " + std::to_string(number));
@@ -742,7 +757,7 @@ std::vector<Step> Shrink(uint32_t seed, std::vector<Step> steps, const std::stri
 TEST(RoundModel, RandomOrdersOfEventsKeepTheRoundFlowSound) {
   int steps = 0, kills = 0, rounds = 0;
   for (int run = 0; run < ModelRuns(); ++run) {
-    const uint32_t seed = 7000 + static_cast<uint32_t>(run);
+    const uint32_t seed = FirstSeed() + static_cast<uint32_t>(run);
     std::mt19937 rng(seed);
     const std::vector<Step> seq = Generate(rng, 60);
     Model m(seed);
