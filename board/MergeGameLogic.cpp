@@ -111,6 +111,8 @@ void MergeGameLogic::SaveBlockToPlayerData() {
   playerData->curLevelTime = curLevelTimer;
   playerData->newLevelTime = newLevelTimer;
   playerData->isInGaming = true;
+  // The 19s of a flight under way are gone from this board: its 20 is counted with it.
+  playerData->snapshotTwentyCount = playerData->curTwentyCount + mTwentiesInFlight;
 }
 
 void MergeGameLogic::LoadBlockFromPlayerData() {
@@ -523,11 +525,15 @@ void MergeGameLogic::AddTwentyNumber() {
 }
 
 void MergeGameLogic::CreateOneTwentyBlock(int blockIndex) {
+  ++mTwentiesInFlight;
+  const int serial = mRoundSerial;
+  auto land = [this, serial] {
+    if (serial == mRoundSerial) TwentyFlyAnimFinish();
+  };
   engine::GameObject* img = sprite_Merge20Anim.get();
   if (!img) {
     // Without the image the count must still follow the flight's length.
-    mRoundTimers.push_back(engine::Engine::Current().scheduler.After(
-        1.2f, [this] { TwentyFlyAnimFinish(); }, gameObject()));
+    mRoundTimers.push_back(engine::Engine::Current().scheduler.After(1.2f, land, gameObject()));
     return;
   }
   img->SetActive(true);
@@ -537,10 +543,11 @@ void MergeGameLogic::CreateOneTwentyBlock(int blockIndex) {
   engine::Engine::Current()
       .tweens.Move(img, maxNumberFlyEndPos, 1.2f)
       .SetEase(engine::Ease::InOutQuart)
-      .OnComplete([this] { TwentyFlyAnimFinish(); });
+      .OnComplete(land);
 }
 
 void MergeGameLogic::TwentyFlyAnimFinish() {
+  if (mTwentiesInFlight > 0) --mTwentiesInFlight;
   AddTwentyNumber();
   if (engine::GameObject* img = sprite_Merge20Anim.get()) {
     img->SetActive(false);
@@ -548,6 +555,7 @@ void MergeGameLogic::TwentyFlyAnimFinish() {
   }
   Services().LogError("TwentyFlyAnimFinish playing...");
   CheckChallengeFinish();
+  if (IsPauseHeld(PauseHolder::LastFlight) && mTwentiesInFlight == 0) ReleasePause(PauseHolder::LastFlight);
   if (playerData && !playerData->isInChallenge) ShowReach20Panel();
 }
 
@@ -1052,8 +1060,6 @@ bool MergeGameLogic::CheckGameOver() {
   for (int c = kCells - kColumns; c < kCells; ++c) {
     if (!blockRef[c]) continue;
     if (!playerData || playerData->curLeftRewardAdTimes <= 0) {
-      isGamePaused = true;
-      ShowPopupMask();
       ShowGameEndAnim();
     } else {
       ShowGameRewardAdPanel();
@@ -1067,21 +1073,15 @@ bool MergeGameLogic::CheckGameOver() {
 
 void MergeGameLogic::StartGame() {
   BoardClear(nullptr);
-  // What the last round still had under way must not land in this one: a top-number flight
-  // would count for it, the reach-15 delay would celebrate in it, the end timer would end it.
-  auto& eng = engine::Engine::Current();
-  if (engine::GameObject* img = sprite_Merge20Anim.get()) {
-    eng.tweens.KillTweensOf(img);
-    img->SetActive(false);
-    img->localScale = Vec3(1, 1, 1);
-  }
-  if (engine::GameObject* delay = obj_ForDelay.get()) eng.tweens.KillTweensOf(delay);
-  if (mEndRoundTimer) {
-    eng.scheduler.Cancel(mEndRoundTimer);
-    mEndRoundTimer = 0;
-  }
-  for (engine::TaskId t : mRoundTimers) eng.scheduler.Cancel(t);
-  mRoundTimers.clear();
+  CancelRoundTasks();
+  mRoundWon = false;
+  // A new round: nothing of the last one holds the board or stays on screen over it.
+  for (int h = 0; h < static_cast<int>(PauseHolder::kCount); ++h)
+    if (GameObjectRef* panel = PanelOfHolder(static_cast<PauseHolder>(h))) ShowObject(*panel, false);
+  mPauseHolders = 0;
+  isGamePaused = false;
+  HidePopupMask();
+  if (playerData) playerData->snapshotTwentyCount = -1;
   if (!playerData) return;
   if (playerData->isNewUser) {
     PrepareGameTarget();
@@ -1194,8 +1194,6 @@ void MergeGameLogic::Update(float dt) {
       if (playerData->curLeftRewardAdTimes >= 1) {
         ShowGameRewardAdPanel();
       } else {
-        isGamePaused = true;
-        ShowPopupMask();
         ShowGameEndAnim();
       }
     }

@@ -174,6 +174,41 @@ class MergeGameLogic : public engine::Component {
   void ShowGrayAnim();
 
   // ---- round flow (rounds/MergeGameLogicRound.cpp) ----
+  // Everything that can hold the board still. `isGamePaused` is true exactly while one of them
+  // holds it, so closing one panel leaves the board paused while another is still open.
+  enum class PauseHolder : int {
+    PausePanel,
+    Waiting,
+    ContinueOffer,
+    AfterVideo,
+    Reach15,
+    Reach20,
+    ChallengeWin,
+    ChallengeFail,
+    Score,
+    NewScore,
+    Scene,       // GamePaused(), the scene's own
+    Leaving,     // on the way to the start screen
+    LastFlight,  // the last needed top number of a time-limited challenge is flying
+    RoundOver,   // won or lost: nothing resumes this round, only a new one starts
+    kCount
+  };
+  // The popup that goes with a holder; null for the ones that have none.
+  GameObjectRef* PanelOfHolder(PauseHolder h);
+  static const char* PauseHolderName(PauseHolder h);
+  void HoldPause(PauseHolder h);
+  // Lets go of one holder; when nothing holds the board any more, play goes on (the popup mask
+  // hidden, a block caught in a drag released).
+  void ReleasePause(PauseHolder h);
+  bool IsPauseHeld(PauseHolder h) const { return (mPauseHolders >> static_cast<int>(h)) & 1u; }
+  unsigned PauseHolders() const { return mPauseHolders; }
+  // The round has been decided (won or lost); only StartGame begins another.
+  bool IsRoundOver() const { return IsPauseHeld(PauseHolder::RoundOver); }
+  // Top-number blocks made and not yet landed in the title bar.
+  int TwentiesInFlight() const { return mTwentiesInFlight; }
+  // Going home from a panel: the board stays paused and nothing of the round fires any more.
+  void LeaveForStartScreen();
+
   void InitEvents();
   void InitUI();
   void ShowGamePausedPanel();
@@ -250,6 +285,11 @@ class MergeGameLogic : public engine::Component {
   void DestroyCell(int index);  // particles, links, back to the pool
   Block* MakeTakePlaceBlock(int cell);
   void ShowObject(const GameObjectRef& ref, bool on);
+  bool AnyPopupHeld() const;
+  // The round is decided: it holds the board for good and the record no longer says in progress.
+  void DecideRound();
+  // Cancels every timer, delay and flight the current round still has under way.
+  void CancelRoundTasks();
   template <class T>
   T* PanelOf(const GameObjectRef& ref) const;
 
@@ -259,6 +299,11 @@ class MergeGameLogic : public engine::Component {
   engine::TaskId mEndRoundTimer = 0;
   // Stand-in timers for a missing flight image or delay object, cancelled the same way.
   std::vector<engine::TaskId> mRoundTimers;
+  unsigned mPauseHolders = 0;
+  // Counts the rounds started on this controller; a late callback of an older round does nothing.
+  int mRoundSerial = 0;
+  int mTwentiesInFlight = 0;
+  bool mRoundWon = false;
 };
 
 template <class F>

@@ -267,6 +267,7 @@ nlohmann::ordered_json PlayerData::ToJson() const {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   Writer w{out};
   VisitRecord(*this, w);
+  if (isInGaming && snapshotTwentyCount >= 0) out["curTwentyCount"] = snapshotTwentyCount;
   return out;
 }
 
@@ -275,6 +276,7 @@ int PlayerData::LoadFromJson(const nlohmann::json& value, const std::string& sou
     engine::Log::Warning(source + ": not a JSON object; keeping the defaults");
     return 1;
   }
+  snapshotTwentyCount = -1;
   int rejected = 0;
   VisitRecord(*this, [&](const char* k, auto& field) {
     auto it = value.find(k);
@@ -345,6 +347,7 @@ int PlayerData::ClampToRanges(const std::string& source) {
 }
 
 bool PlayerData::SetField(const std::string& field, const nlohmann::json& value, std::string* error) {
+  snapshotTwentyCount = -1;  // a record set by hand is stored as it is
   bool found = false, ok = false;
   const std::string targetPrefix = "curGameTarget.";
   if (field.compare(0, targetPrefix.size(), targetPrefix) == 0) {

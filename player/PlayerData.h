@@ -52,6 +52,11 @@ class PlayerData {
   int rateShowTimes = 0;
   int dailyChallengeShowTimes = 0;
 
+  // Not stored itself: the top-number count that goes with the board of the last snapshot, the
+  // 20s then in flight included, so that a stored round counts each 20 once whether it landed
+  // or was still flying when the process died. -1: store the live count.
+  int snapshotTwentyCount = -1;
+
   // Every field back to its default (challengeLeftTime excepted); time1DLogin = now.
   void ResetGameData();
   void ClearBlockData();

@@ -41,6 +41,7 @@ void PlayerManager::ReadData() {
     return;
   }
   playerData.LoadFromJson(value, std::string("player record \"") + PLAYER_DATA_SAVE + "\"");
+  mStoredInGaming = playerData.isInGaming;
 }
 
 bool PlayerManager::SaveData() {
@@ -49,7 +50,9 @@ bool PlayerManager::SaveData() {
     engine::Log::Warning("PlayerManager: no save store; the player record was not saved");
     return false;
   }
-  return store->Save(PLAYER_DATA_SAVE, playerData.ToJson().dump());
+  if (!store->Save(PLAYER_DATA_SAVE, playerData.ToJson().dump())) return false;
+  mStoredInGaming = playerData.isInGaming;
+  return true;
 }
 
 void PlayerManager::AddRateShowTimes() {

@@ -30,6 +30,8 @@ class PlayerManager {
   void ReadData();
   // Writes the whole record under the save key. False when there is no store or it failed.
   bool SaveData();
+  // Whether the stored record (as last read or written) says a round is in progress.
+  bool StoredRoundInProgress() const { return mStoredInGaming; }
   void AddRateShowTimes();
   void SetGameTarget(const challenges::GameTarget& target);
   void SetDailyChallengeStatus();
@@ -50,6 +52,7 @@ class PlayerManager {
   static constexpr const char* PLAYER_DATA_SAVE = "player_data_save";
   PlayerData playerData;
   engine::SaveStore* mStore = nullptr;
+  bool mStoredInGaming = false;
 };
 
 }  // namespace player

@@ -95,6 +95,8 @@ void GameRewardAdPanel::OnRvAdClosed() {
 }
 
 void GameRewardAdPanel::OnRvAdCompleted() {
+  // The offer was closed meanwhile (the player gave up): nothing to continue.
+  if (!gameObject() || !gameObject()->activeInHierarchy()) return;
   panel::HideSelf(this);
   PanelServices::Get().CloseBGMusic();
   if (board::MergeGameLogic* logic = panel::Controller()) logic->FinishWatchingRvAd();

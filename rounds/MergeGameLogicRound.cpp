@@ -172,36 +172,166 @@ void MergeGameLogic::InitUI() {
   }
 }
 
+// ---------------------------------------------------------------- what holds the board
+
+MergeGameLogic::GameObjectRef* MergeGameLogic::PanelOfHolder(PauseHolder h) {
+  switch (h) {
+    case PauseHolder::PausePanel:
+      return &pnl_GamePause;
+    case PauseHolder::Waiting:
+      return &pnl_GameWaiting;
+    case PauseHolder::ContinueOffer:
+      return &pnl_RewardAd;
+    case PauseHolder::AfterVideo:
+      return &pnl_AfterRvAd;
+    case PauseHolder::Reach15:
+      return &pnl_GameReach15;
+    case PauseHolder::Reach20:
+      return &pnl_GameReach20;
+    case PauseHolder::ChallengeWin:
+      return &dailyChallengeWinPanel;
+    case PauseHolder::ChallengeFail:
+      return &dailyChallengeFailPanel;
+    case PauseHolder::Score:
+      return &pnl_Score;
+    case PauseHolder::NewScore:
+      return &pnl_NewScore;
+    case PauseHolder::Scene:
+    case PauseHolder::Leaving:
+    case PauseHolder::LastFlight:
+    case PauseHolder::RoundOver:
+    case PauseHolder::kCount:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+const char* MergeGameLogic::PauseHolderName(PauseHolder h) {
+  switch (h) {
+    case PauseHolder::PausePanel:
+      return "PausePanel";
+    case PauseHolder::Waiting:
+      return "Waiting";
+    case PauseHolder::ContinueOffer:
+      return "ContinueOffer";
+    case PauseHolder::AfterVideo:
+      return "AfterVideo";
+    case PauseHolder::Reach15:
+      return "Reach15";
+    case PauseHolder::Reach20:
+      return "Reach20";
+    case PauseHolder::ChallengeWin:
+      return "ChallengeWin";
+    case PauseHolder::ChallengeFail:
+      return "ChallengeFail";
+    case PauseHolder::Score:
+      return "Score";
+    case PauseHolder::NewScore:
+      return "NewScore";
+    case PauseHolder::Scene:
+      return "Scene";
+    case PauseHolder::Leaving:
+      return "Leaving";
+    case PauseHolder::LastFlight:
+      return "LastFlight";
+    case PauseHolder::RoundOver:
+      return "RoundOver";
+    case PauseHolder::kCount:
+      break;
+  }
+  return "?";
+}
+
+namespace {
+constexpr unsigned Bit(MergeGameLogic::PauseHolder h) {
+  return 1u << static_cast<int>(h);
+}
+// Holders that are no popup: the grey-out and the last flight keep the mask hidden.
+constexpr unsigned kNoMask =
+    Bit(MergeGameLogic::PauseHolder::LastFlight) | Bit(MergeGameLogic::PauseHolder::RoundOver);
+}  // namespace
+
+void MergeGameLogic::HoldPause(PauseHolder h) {
+  mPauseHolders |= Bit(h);
+  isGamePaused = true;
+}
+
+void MergeGameLogic::ReleasePause(PauseHolder h) {
+  mPauseHolders &= ~Bit(h);
+  if (!AnyPopupHeld()) HidePopupMask();
+  if (mPauseHolders != 0) return;
+  isGamePaused = false;
+  UpdateAllBlocks();
+}
+
+bool MergeGameLogic::AnyPopupHeld() const {
+  return (mPauseHolders & ~kNoMask) != 0;
+}
+
+void MergeGameLogic::DecideRound() {
+  HoldPause(PauseHolder::RoundOver);
+  if (playerData) {
+    playerData->isInGaming = false;
+    playerData->snapshotTwentyCount = -1;
+  }
+}
+
+void MergeGameLogic::CancelRoundTasks() {
+  // What the round still had under way must not land in the next one: a top-number flight
+  // would count for it, the reach-15 delay would celebrate in it, the end timer would end it.
+  auto& eng = engine::Engine::Current();
+  if (engine::GameObject* img = sprite_Merge20Anim.get()) {
+    eng.tweens.KillTweensOf(img);
+    img->SetActive(false);
+    img->localScale = Vec3(1, 1, 1);
+  }
+  if (engine::GameObject* delay = obj_ForDelay.get()) eng.tweens.KillTweensOf(delay);
+  if (mEndRoundTimer) {
+    eng.scheduler.Cancel(mEndRoundTimer);
+    mEndRoundTimer = 0;
+  }
+  for (engine::TaskId t : mRoundTimers) eng.scheduler.Cancel(t);
+  mRoundTimers.clear();
+  mTwentiesInFlight = 0;
+  ++mRoundSerial;
+}
+
+void MergeGameLogic::LeaveForStartScreen() {
+  CancelRoundTasks();
+  HoldPause(PauseHolder::Leaving);
+  ShowPopupMask();
+}
+
 // ---------------------------------------------------------------- pause and resume
 
 void MergeGameLogic::ShowGamePausedPanel() {
   PlayButtonAudioClip();
-  isGamePaused = true;
+  HoldPause(PauseHolder::PausePanel);
   ShowPopupMask();
   ShowObject(pnl_GamePause, true);
   Services().LogCommonEvent("ClickPauseButton", "", 0);
 }
 
 void MergeGameLogic::GamePaused() {
-  isGamePaused = true;
+  HoldPause(PauseHolder::Scene);
   ShowPopupMask();
 }
 
+// The resume of the scene and of the pause panel; what else holds the board goes on holding it.
 void MergeGameLogic::GameResumed() {
-  isGamePaused = false;
-  HidePopupMask();
-  UpdateAllBlocks();
+  mPauseHolders &= ~Bit(PauseHolder::PausePanel);
+  ReleasePause(PauseHolder::Scene);
 }
 
 void MergeGameLogic::ShowGameWaitingPanel() {
-  isGamePaused = true;
+  HoldPause(PauseHolder::Waiting);
   ShowPopupMask();
   ShowObject(pnl_GameWaiting, true);
 }
 
 void MergeGameLogic::GameWaitingContinue() {
   ShowObject(pnl_GameWaiting, false);
-  GameResumed();
+  ReleasePause(PauseHolder::Waiting);
 }
 
 void MergeGameLogic::ShowPopupMask() {
@@ -214,17 +344,24 @@ void MergeGameLogic::HidePopupMask() {
 // ---------------------------------------------------------------- end of round and continue
 
 void MergeGameLogic::ShowGameEndAnim() {
-  HidePopupMask();
+  if (IsRoundOver()) return;  // a round ends once
+  DecideRound();
+  ShowObject(pnl_RewardAd, false);
+  ReleasePause(PauseHolder::ContinueOffer);
+  if (!AnyPopupHeld()) HidePopupMask();
   ShowGrayAnim();
   bool newBest = false;
   if (playerData && !playerData->isInChallenge && playerData->curScore > playerData->maxScore) {
     playerData->maxScore = playerData->curScore;
-    if (playerManager) playerManager->SaveData();
     newBest = true;
   }
+  // Saved at once: the new best, or a stored record that would offer the lost round again.
+  if (playerManager && (newBest || playerManager->StoredRoundInProgress())) playerManager->SaveData();
+  const int serial = mRoundSerial;
   mEndRoundTimer = engine::Engine::Current().scheduler.After(
       3.5f,
-      [this, newBest] {
+      [this, newBest, serial] {
+        if (serial != mRoundSerial) return;
         mEndRoundTimer = 0;
         if (!playerData) return;
         if (playerData->isInChallenge)
@@ -238,7 +375,8 @@ void MergeGameLogic::ShowGameEndAnim() {
 }
 
 void MergeGameLogic::ShowGameRewardAdPanel() {
-  isGamePaused = true;
+  if (IsRoundOver()) return;
+  HoldPause(PauseHolder::ContinueOffer);
   ShowPopupMask();
   ShowObject(pnl_RewardAd, true);
   Services().PlayBGMusic("countDown");
@@ -253,9 +391,9 @@ void MergeGameLogic::ShowRvAd() {
 
 void MergeGameLogic::FinishWatchingRvAd() {
   MergeGameLogic* live = instance ? instance : this;
-  live->isGamePaused = false;
-  live->HidePopupMask();
-  live->UpdateAllBlocks();
+  // A video that ends after the player gave up continues nothing.
+  if (live->IsRoundOver()) return;
+  live->ReleasePause(PauseHolder::ContinueOffer);
   player::PlayerData* pd = live->playerData;
   if (pd && pd->isInChallenge && pd->curGameTarget.targetType == GameTargetType::TimeLimitedTarget &&
       pd->challengeLeftTime <= 0) {
@@ -266,7 +404,7 @@ void MergeGameLogic::FinishWatchingRvAd() {
 }
 
 void MergeGameLogic::ShowAfterRvAdPanel() {
-  isGamePaused = true;
+  HoldPause(PauseHolder::AfterVideo);
   ShowPopupMask();
   ShowObject(pnl_AfterRvAd, true);
 }
@@ -274,7 +412,7 @@ void MergeGameLogic::ShowAfterRvAdPanel() {
 // ---------------------------------------------------------------- score panels and prompts
 
 void MergeGameLogic::ShowGameScorePanel() {
-  isGamePaused = true;
+  HoldPause(PauseHolder::Score);
   ShowPopupMask();
   ShowObject(pnl_Score, true);
   if (!playerData) return;
@@ -286,7 +424,7 @@ void MergeGameLogic::ShowGameScorePanel() {
 }
 
 void MergeGameLogic::ShowGameNewScorePanel() {
-  isGamePaused = true;
+  HoldPause(PauseHolder::NewScore);
   ShowPopupMask();
   ShowObject(pnl_NewScore, true);
   if (!playerData) return;
@@ -318,26 +456,30 @@ void MergeGameLogic::ShareScore() {
 
 void MergeGameLogic::ShowReach15PanelDelay() {
   engine::GameObject* go = obj_ForDelay.get();
+  const int serial = mRoundSerial;
+  auto show = [this, serial] {
+    if (serial == mRoundSerial) ShowReach15Panel();
+  };
   if (!go) {
-    mRoundTimers.push_back(engine::Engine::Current().scheduler.After(
-        0.8f, [this] { ShowReach15Panel(); }, gameObject()));
+    mRoundTimers.push_back(engine::Engine::Current().scheduler.After(0.8f, show, gameObject()));
     return;
   }
-  engine::Engine::Current().tweens.Move(go, Vec3(0, 0, 0), 0.8f).OnComplete([this] { ShowReach15Panel(); });
+  engine::Engine::Current().tweens.Move(go, Vec3(0, 0, 0), 0.8f).OnComplete(show);
 }
 
+// No celebration over a decided round: it would only stack on the grey-out or the result.
 void MergeGameLogic::ShowReach15Panel() {
-  if (!playerData || !playerData->isFirstMerge15) return;
+  if (!playerData || !playerData->isFirstMerge15 || IsRoundOver()) return;
   playerData->isFirstMerge15 = false;
-  isGamePaused = true;
+  HoldPause(PauseHolder::Reach15);
   ShowPopupMask();
   ShowObject(pnl_GameReach15, true);
 }
 
 void MergeGameLogic::ShowReach20Panel() {
-  if (!playerData || !playerData->isFirstMerge20) return;
+  if (!playerData || !playerData->isFirstMerge20 || IsRoundOver()) return;
   playerData->isFirstMerge20 = false;
-  isGamePaused = true;
+  HoldPause(PauseHolder::Reach20);
   ShowPopupMask();
   ShowObject(pnl_GameReach20, true);
 }
@@ -347,9 +489,8 @@ void MergeGameLogic::ReachPanelContinue() {
   ShowObject(pnl_GameReach15, false);
   ShowObject(pnl_GameReach20, false);
   ShowObject(dailyChallengeWinPanel, false);
-  isGamePaused = false;
-  HidePopupMask();
-  UpdateAllBlocks();
+  mPauseHolders &= ~(Bit(PauseHolder::Reach15) | Bit(PauseHolder::Reach20));
+  ReleasePause(PauseHolder::ChallengeWin);
 }
 
 void MergeGameLogic::LogForFirstMerge15() {
@@ -465,7 +606,8 @@ void MergeGameLogic::PrepareGameTarget() {
 
 void MergeGameLogic::CheckIfNeedStopTimeLimitedChallenge() {
   if (!IsChallengeTimeLimited() || maxNumber != targetNumber) return;
-  if (targetCount == playerData->curTwentyCount + 1) isGamePaused = true;
+  // Counting the 20s still flying: two flights at once may bring the last one needed.
+  if (playerData->curTwentyCount + mTwentiesInFlight >= targetCount) HoldPause(PauseHolder::LastFlight);
 }
 
 void MergeGameLogic::CheckChallengeFinish() {
@@ -474,14 +616,18 @@ void MergeGameLogic::CheckChallengeFinish() {
 }
 
 void MergeGameLogic::CheckChallengeFailed() {
-  if (!playerData || !playerData->isInChallenge || maxNumber != targetNumber) return;
+  if (mRoundWon || !playerData || !playerData->isInChallenge || maxNumber != targetNumber) return;
   if (playerData->curTwentyCount < targetCount) ShowChallengeFailed();
 }
 
 void MergeGameLogic::ShowChallengeFinish() {
-  isGamePaused = true;
+  if (mRoundWon) return;  // a second flight landing after the win records nothing more
+  mRoundWon = true;
+  DecideRound();
+  HoldPause(PauseHolder::ChallengeWin);
   ShowPopupMask();
   HandleChallengeWinData();
+  if (playerManager && playerManager->StoredRoundInProgress()) playerManager->SaveData();
   ShowObject(dailyChallengeWinPanel, true);
   AddChallengeWinLog();
   Services().UnlockAchievement(Achievement::achievement_first_challenge_star);
@@ -495,7 +641,7 @@ void MergeGameLogic::ShowChallengeFailed() {
   ShowObject(dailyChallengeFailPanel, true);
   if (auto* p = PanelOf<IDailyChallengeFailPanel>(dailyChallengeFailPanel))
     p->InitNumberImage(GetCurrentMaxNumber());
-  isGamePaused = true;
+  HoldPause(PauseHolder::ChallengeFail);
   ShowPopupMask();
   AddChallengeFailLog();
 }
@@ -657,9 +803,8 @@ void MergeGameLogic::HideGameGuidePanel() {
 
 void MergeGameLogic::NewGameStartAfterGuide() {
   HideGameGuidePanel();
-  isGamePaused = false;
-  HidePopupMask();
-  UpdateAllBlocks();
+  ReleasePause(PauseHolder::Scene);
+  if (!AnyPopupHeld()) HidePopupMask();
   curLevelTimer = 100;
   if (playerData) playerData->isNewUser = false;
 }

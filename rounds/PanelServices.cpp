@@ -118,10 +118,7 @@ void Resume() {
 }
 
 void GoHome() {
-  if (board::MergeGameLogic* logic = Controller()) {
-    logic->isGamePaused = true;
-    logic->ShowPopupMask();
-  }
+  if (board::MergeGameLogic* logic = Controller()) logic->LeaveForStartScreen();
   PanelServices::Get().ChangeToStartScene();
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -84,7 +85,8 @@ struct Stored {
   std::string openError;
   std::string integrity;
   std::vector<std::string> keys;
-  json player;  // null when absent
+  json player;      // null when absent
+  json challenges;  // "dc.save"; null when absent
 };
 
 // Reads the store the way a fresh process would: opening it rolls back a half-done commit.
@@ -112,10 +114,9 @@ Stored ReadStore(const std::string& path) {
   each("SELECT key, value FROM kv", [&](sqlite3_stmt* st) {
     const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     s.keys.push_back(key);
-    if (key == "player_data_save") {
-      const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-      s.player = json::parse(v ? v : "", nullptr, false);
-    }
+    const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    if (key == "player_data_save") s.player = json::parse(v ? v : "", nullptr, false);
+    if (key == "dc.save") s.challenges = json::parse(v ? v : "", nullptr, false);
   });
   sqlite3_close(db);
   return s;
@@ -135,12 +136,38 @@ std::vector<int> LinkFlags(const json& board) {
   return flags;
 }
 
+// The won challenges of a "dc.save" value (or of `dump challenges`), as "date/index".
+std::set<std::string> Completed(const json& days) {
+  std::set<std::string> out;
+  if (!days.is_object()) return out;
+  for (const auto& [key, day] : days.items())
+    if (day.is_object() && day.contains("ChallengeSts"))
+      for (const json& st : day["ChallengeSts"])
+        if (st.value("IsCompleted", false)) out.insert(key + "/" + std::to_string(st.value("Index", -1)));
+  return out;
+}
+
+// A challenge of the given day and place, won with one merge before the play goes on.
+std::string ChallengeWon(int day, int index) {
+  char key[16];
+  std::snprintf(key, sizeof key, "202103%02d", day);
+  const json target = {{"targetType", 0},   {"targetNumber", 20}, {"targetCount", 1},
+                       {"targetTime", 300}, {"dateKey", key},     {"index", index}};
+  return "player set isInChallenge true\nplayer set curGameTarget " + target.dump() +
+         "\nframes 2\nboard clear\nboard put 0 19\nboard put 1 19\nboard put 3 5\nboard put 4 5\n"
+         "drag -450 -740 -270 -740 4\nwait 1.5\n";
+}
+
 TEST(Kill, EveryKillLeavesAStoreThatResumesTheLastStoredSnapshot) {
   const std::string dir = testkit::MakeTempFolder("qb-kill");
   ASSERT_FALSE(dir.empty());
   std::mt19937 rng(20210315);
   bool inRound = false;
   int resumed = 0, killed = 0, hot = 0;  // hot: kills that left a commit half done
+  // What a player would lose: the best score must never go down, a won challenge never go away.
+  int best = 0;
+  std::set<std::string> won;
+  int challengeRounds = 0;
   for (int round = 1; round <= KillRounds() && !HasFailure(); ++round) {
     SCOPED_TRACE("kill " + std::to_string(round) + ", files in " + dir);
     // Play: a stored round in progress resumes behind the waiting panel first. The record is
@@ -151,6 +178,15 @@ TEST(Kill, EveryKillLeavesAStoreThatResumesTheLastStoredSnapshot) {
     o.ticks = true;
     std::string script = "player set isNewUser false\nplayer set dailyChallengeShowTimes 3\n";
     if (inRound) script += "frames 1\ntap btn_GameWaitingContinue\n";
+    std::string wonNow;
+    if (!inRound && round % 3 == 1) {
+      const int day = 1 + round % 14, index = round % 3;
+      script += ChallengeWon(day, index);
+      char key[24];
+      std::snprintf(key, sizeof key, "202103%02d/%d", day, index);
+      wonNow = key;
+      ++challengeRounds;
+    }
     script += "app pause\napp resume\necho tick 0\n" + gameplay::RandomPlay(static_cast<uint32_t>(round), o);
     const int killAfter = std::uniform_int_distribution<int>(1, 600)(rng);
     const int extra = std::uniform_int_distribution<int>(0, 3000)(rng);
@@ -168,13 +204,25 @@ TEST(Kill, EveryKillLeavesAStoreThatResumesTheLastStoredSnapshot) {
     ASSERT_TRUE(s.player.is_object()) << "the record is missing or unreadable";
     for (const std::string& k : s.keys) EXPECT_EQ(k.find(".unreadable"), std::string::npos) << k;
     inRound = s.player.value("isInGaming", false);
+    const int storedBest = s.player.value("maxScore", 0);
+    EXPECT_GE(storedBest, best) << "the best score went down";
+    best = std::max(best, storedBest);
+    const std::set<std::string> completed = Completed(s.challenges);
+    for (const std::string& c : won)
+      EXPECT_TRUE(completed.count(c)) << "the won challenge " << c << " is gone";
+    if (!wonNow.empty()) {
+      EXPECT_TRUE(completed.count(wonNow)) << "the challenge " << wonNow << " won before the kill";
+    }
+    won.insert(completed.begin(), completed.end());
 
     // A fresh start on the same folder, from the loading screen.
-    BinaryRun r = RunScript("wait 8\ndump scene\ndump board\ndump player\n", dir,
+    BinaryRun r = RunScript("wait 8\ndump scene\ndump board\ndump player\ndump challenges\n", dir,
                             "--seed 99 --now 2021-03-16T09:00:00");
     ASSERT_EQ(r.status, 0) << (r.lines.empty() ? "" : r.lines.back());
-    ASSERT_EQ(r.json.size(), 3u);
+    ASSERT_EQ(r.json.size(), 4u);
     const json &scene = r.json[0], &board = r.json[1], &player = r.json[2];
+    for (const std::string& c : won)
+      EXPECT_TRUE(Completed(r.json[3]).count(c)) << "the next start lost the won challenge " << c;
     // Loading fills the record from the store: what it shows is what was stored.
     EXPECT_EQ(player["maxScore"], s.player["maxScore"]);
     EXPECT_EQ(player["blockData"], s.player["blockData"]);
@@ -200,6 +248,8 @@ TEST(Kill, EveryKillLeavesAStoreThatResumesTheLastStoredSnapshot) {
   RecordProperty("kills", killed);
   RecordProperty("resumed", resumed);
   RecordProperty("halfDoneCommits", hot);
+  RecordProperty("challengesWon", static_cast<int>(won.size()));
+  EXPECT_GE(won.size(), challengeRounds > 0 ? 1u : 0u) << "no challenge was won: the check proved nothing";
   EXPECT_EQ(killed, KillRounds());
   EXPECT_GE(resumed, 1) << "no kill left a round to resume: the test proved nothing";
   if (!HasFailure()) std::filesystem::remove_all(dir);
