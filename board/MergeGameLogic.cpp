@@ -7,6 +7,7 @@
 #include "board/BlockBgBuilder.h"
 #include "board/BlockBuilder.h"
 #include "board/RoundPanels.h"
+#include "challenges/ChallengeKinds.h"
 #include "engine/Drawables.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
@@ -783,7 +784,6 @@ void MergeGameLogic::CreateBlock() {
   if (!playerData) return;
   playerData->isFirstMerge15 = true;
   playerData->isFirstMerge20 = true;
-  using challenges::GameTargetType;
   int start = 5, rows = 2, links = 0;
   bool startsAt15 = false;
   auto classic = [&] {
@@ -795,24 +795,13 @@ void MergeGameLogic::CreateBlock() {
       start = 5, rows = 2, links = 0;
     }
   };
-  if (!playerData->isInChallenge) {
+  const challenges::ChallengeKind* kind =
+      playerData->isInChallenge ? challenges::FindKind(playerData->curGameTarget.targetType) : nullptr;
+  if (!kind || kind->opening.startNumber == 0) {
     classic();
   } else {
-    switch (playerData->curGameTarget.targetType) {
-      case GameTargetType::TimeLimitedTarget:
-        start = 15, rows = 4, links = 10, startsAt15 = true;
-        break;
-      case GameTargetType::SurvivalTarget:
-        start = 15, rows = 6, links = 10, startsAt15 = true;
-        break;
-      case GameTargetType::UpMoreRowsOneTime:
-        start = 5, rows = 2, links = 0;
-        break;
-      case GameTargetType::NumberTarget:
-      default:
-        classic();
-        break;
-    }
+    start = kind->opening.startNumber, rows = kind->opening.rows, links = kind->opening.links;
+    startsAt15 = start == 15;
   }
   CreateBlockWithStartNumber(start, rows, links);
   if (startsAt15) playerData->isFirstMerge15 = false;
@@ -1163,7 +1152,7 @@ void MergeGameLogic::UpdateAllBlocks() {
 
 bool MergeGameLogic::IsChallengeTimeLimited() const {
   return playerData && playerData->isInChallenge &&
-         playerData->curGameTarget.targetType == challenges::GameTargetType::TimeLimitedTarget;
+         challenges::IsTimedKind(playerData->curGameTarget.targetType);
 }
 
 void MergeGameLogic::Update(float dt) {

@@ -1,19 +1,12 @@
 #include "challenges/GameTarget.h"
 
+#include "challenges/ChallengeKinds.h"
+
 namespace challenges {
 
 std::string GameTarget::GetChallengeName() const {
-  switch (targetType) {
-    case GameTargetType::NumberTarget:
-      return "NumberTarget";
-    case GameTargetType::TimeLimitedTarget:
-      return "TimeLimitedTarget";
-    case GameTargetType::SurvivalTarget:
-      return "SurvivalTarget";
-    case GameTargetType::UpMoreRowsOneTime:
-      return "UpMoreRowsOneTime";
-  }
-  return "";
+  const ChallengeKind* k = FindKind(targetType);
+  return k ? k->name : "";
 }
 
 std::string GameTarget::ToString() const {

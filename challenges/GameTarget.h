@@ -10,6 +10,9 @@ enum class GameTargetType : int {
   SurvivalTarget = 2,
   UpMoreRowsOneTime = 3
 };
+// The highest kind; a stored value above it is damaged. The kind table (ChallengeKinds.cpp) must
+// hold one row for each value up to here, which it checks when compiled.
+constexpr GameTargetType kLastGameTargetType = GameTargetType::UpMoreRowsOneTime;
 
 // One challenge: what to build, how often, and the pace settings. Plain record, saved inside the
 // player record by field name. targetTime counts only for timed targets, upRowCount and

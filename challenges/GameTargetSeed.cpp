@@ -2,12 +2,15 @@
 
 #include <utility>
 
+#include "challenges/ChallengeKinds.h"
+
 namespace challenges {
 
 namespace {
 
-// Positions 0-5 are number targets, 6-9 timed, 10-13 survival, 14-17 more rows at a time; the
-// day's draw steps by 3 through them to find a kind not used yet, so this layout must stay.
+// Each kind holds the consecutive positions its row in the kind table gives, in table order: 0-5
+// number targets, 6-9 timed, 10-13 survival, 14-17 more rows at a time. The day's draw steps by 3
+// through them to find a kind not used yet, so this layout must stay.
 struct Row {
   int number, count;
   float timeOrScale;  // seconds for timed targets, the time scale for the paced kinds
@@ -34,18 +37,13 @@ const Row kHard[18] = {
 };
 
 void Fill(GameTargetSeed::SeedList& list, const Row (&rows)[18], const GameTargetBuilder& b) {
-  for (int i = 0; i < 18; ++i) {
-    const Row& r = rows[i];
-    GameTarget t;
-    if (i < 6)
-      t = b.CreateNumberTarget(r.number, r.count);
-    else if (i < 10)
-      t = b.CreateTimeLimitedTarget(r.number, r.count, r.timeOrScale);
-    else if (i < 14)
-      t = b.CreateSurvivalTarget(r.number, r.count, r.timeOrScale, r.upRowCount);
-    else
-      t = b.CreateUpMoreRowTarget(r.number, r.count, r.timeOrScale, r.upRowCount);
-    list.push_back(std::make_shared<GameTarget>(std::move(t)));
+  int i = 0;
+  for (const ChallengeKind& kind : AllKinds()) {
+    for (int n = 0; n < kind.templates && i < 18; ++n, ++i) {
+      const Row& r = rows[i];
+      list.push_back(
+          std::make_shared<GameTarget>(b.Create(kind.type, r.number, r.count, r.timeOrScale, r.upRowCount)));
+    }
   }
 }
 

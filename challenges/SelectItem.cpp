@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/MergeGameLogic.h"
+#include "challenges/ChallengeKinds.h"
 #include "challenges/DailyChallengeManager.h"
 #include "engine/Layout.h"
 #include "frame/LogManager.h"
@@ -81,26 +82,19 @@ void SelectItem::UpdateIcon() {
   if (!mGameTarget) return;
   const GameTarget& t = *mGameTarget;
   screen::SetText(TextDCDesc, "gain " + std::to_string(t.targetNumber) + "x" + std::to_string(t.targetCount));
-  switch (t.targetType) {
-    case GameTargetType::NumberTarget:
-      screen::SetSprite(ImageDCIcon, "NormalNumber/Number" + std::to_string(t.targetNumber));
-      if (engine::GameObject* icon = ImageDCIcon.get()) icon->localScale = {0.85f, 0.85f, 1};
-      break;
-    case GameTargetType::TimeLimitedTarget:
-      screen::SetSprite(ImageDCIcon, "DailyChallenge/Select/dc_target_3min");
-      UpdateTimeLimit();
-      break;
-    case GameTargetType::SurvivalTarget:
-      screen::SetText(TextDCDesc, "? ? ?");
-      screen::SetSprite(ImageDCIcon, "DailyChallenge/Select/dc_target_devil");
-      break;
-    case GameTargetType::UpMoreRowsOneTime:
-      screen::SetSprite(ImageDCIcon, "DailyChallenge/Select/dc_target_2lines");
-      break;
-    default:
-      if (engine::Image* img = screen::ImageOf(ImageDCIcon)) img->SetSprite("");
-      break;
+  const ChallengeKind* kind = FindKind(t.targetType);
+  if (!kind) {
+    if (engine::Image* img = screen::ImageOf(ImageDCIcon)) img->SetSprite("");
+    return;
   }
+  if (kind->hidesGoal) screen::SetText(TextDCDesc, "? ? ?");
+  if (kind->icon) {
+    screen::SetSprite(ImageDCIcon, kind->icon);
+  } else {
+    screen::SetSprite(ImageDCIcon, "NormalNumber/Number" + std::to_string(t.targetNumber));
+    if (engine::GameObject* icon = ImageDCIcon.get()) icon->localScale = {0.85f, 0.85f, 1};
+  }
+  if (kind->timed) UpdateTimeLimit();
 }
 
 void SelectItem::UpdateTimeLimit() {
@@ -140,22 +134,8 @@ void SelectItem::AddStartChallengeLog() {
   static const char* const kRestart[] = {"RestartDiff1", "RestartDiff2", "RestartDiff3"};
   if (itemIndex >= 0 && itemIndex <= 2)
     frame::LogManager::LogCommonEvent(won ? kRestart[itemIndex] : kStart[itemIndex], "", 0);
-  const char* kind = nullptr;
-  switch (mGameTarget->targetType) {
-    case GameTargetType::NumberTarget:
-      kind = "StartNumberC";
-      break;
-    case GameTargetType::TimeLimitedTarget:
-      kind = "StartTimeLimitedC";
-      break;
-    case GameTargetType::SurvivalTarget:
-      kind = "StartSurvivalC";
-      break;
-    case GameTargetType::UpMoreRowsOneTime:
-      kind = "StartUpTwoLinesC";
-      break;
-  }
-  if (kind) frame::LogManager::LogCommonEvent(kind, "", 0);
+  if (const ChallengeKind* kind = FindKind(mGameTarget->targetType))
+    frame::LogManager::LogCommonEvent(kind->StartEvent(), "", 0);
 }
 
 }  // namespace challenges

@@ -225,7 +225,7 @@ int ClampTarget(GameTarget& t, const std::string& source) {
   const GameTarget def;
   int fixed = 0;
   const int type = static_cast<int>(t.targetType);
-  if (type < 0 || type > static_cast<int>(GameTargetType::UpMoreRowsOneTime))
+  if (type < 0 || type > static_cast<int>(challenges::kLastGameTargetType))
     TakeDefault(t.targetType, def.targetType, source, "curGameTarget.targetType", fixed);
   CheckInt(t.targetNumber, 19, 25, def.targetNumber, source, "curGameTarget.targetNumber", fixed);
   CheckInt(t.targetCount, 1, 4, def.targetCount, source, "curGameTarget.targetCount", fixed);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "challenges/GameTarget.h"
+#include "challenges/ChallengeKinds.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 #include "rounds/PanelServices.h"
@@ -72,7 +72,7 @@ void DailyChallengeTitlePanel::UpdateTitleData() {
   panel::SetSprite(img_CurTargetNumber, panel::NumberSprite(t.targetNumber));
   panel::SetText(txt_TargetNumber, "x " + std::to_string(t.targetCount));
   panel::SetText(txt_CurTargetNumber, "x " + std::to_string(pd.curTwentyCount));
-  const bool timed = t.targetType == challenges::GameTargetType::TimeLimitedTarget;
+  const bool timed = challenges::IsTimedKind(t.targetType);
   panel::Show(pnl_Target, !timed);
   panel::Show(pnl_TargetTime, timed);
   if (timed) {

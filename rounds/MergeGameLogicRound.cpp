@@ -8,6 +8,7 @@
 #include "board/BlockBuilder.h"
 #include "board/MergeGameLogic.h"
 #include "board/RoundPanels.h"
+#include "challenges/ChallengeKinds.h"
 #include "challenges/DailyChallengeManager.h"
 #include "challenges/GameTarget.h"
 #include "engine/Drawables.h"
@@ -31,7 +32,6 @@
 
 namespace board {
 
-using challenges::GameTargetType;
 using engine::Vec3;
 
 namespace {
@@ -395,7 +395,7 @@ void MergeGameLogic::FinishWatchingRvAd() {
   if (live->IsRoundOver()) return;
   live->ReleasePause(PauseHolder::ContinueOffer);
   player::PlayerData* pd = live->playerData;
-  if (pd && pd->isInChallenge && pd->curGameTarget.targetType == GameTargetType::TimeLimitedTarget &&
+  if (pd && pd->isInChallenge && challenges::IsTimedKind(pd->curGameTarget.targetType) &&
       pd->challengeLeftTime <= 0) {
     pd->challengeLeftTime += 30.0f;
     return;
@@ -588,19 +588,15 @@ void MergeGameLogic::PrepareGameTarget() {
   targetCount = t.targetCount;
   timeScale = 1.0f;
   upRowCount = 1;
-  switch (t.targetType) {
-    case GameTargetType::TimeLimitedTarget:
-      if (!playerData->isInGaming) playerData->challengeLeftTime = t.targetTime;
-      targetTimeLimited = t.targetTime;
-      break;
-    case GameTargetType::SurvivalTarget:
-    case GameTargetType::UpMoreRowsOneTime:
-      timeScale = t.timeScale;
-      upRowCount = t.upRowCount;
-      break;
-    case GameTargetType::NumberTarget:
-    default:
-      break;
+  const challenges::ChallengeKind* kind = challenges::FindKind(t.targetType);
+  if (!kind) return;
+  if (kind->timed) {
+    if (!playerData->isInGaming) playerData->challengeLeftTime = t.targetTime;
+    targetTimeLimited = t.targetTime;
+  }
+  if (kind->paced) {
+    timeScale = t.timeScale;
+    upRowCount = t.upRowCount;
   }
 }
 
@@ -648,42 +644,14 @@ void MergeGameLogic::ShowChallengeFailed() {
 
 void MergeGameLogic::AddChallengeWinLog() {
   if (!playerData) return;
-  const char* name = nullptr;
-  switch (playerData->curGameTarget.targetType) {
-    case GameTargetType::NumberTarget:
-      name = "FinishNumberC";
-      break;
-    case GameTargetType::TimeLimitedTarget:
-      name = "FinishTimeLimitedC";
-      break;
-    case GameTargetType::SurvivalTarget:
-      name = "FinishSurvivalC";
-      break;
-    case GameTargetType::UpMoreRowsOneTime:
-      name = "FinishUpTwoLinesC";
-      break;
-  }
-  if (name) Services().LogCommonEvent(name, "", 0);
+  if (const challenges::ChallengeKind* kind = challenges::FindKind(playerData->curGameTarget.targetType))
+    Services().LogCommonEvent(kind->FinishEvent(), "", 0);
 }
 
 void MergeGameLogic::AddChallengeFailLog() {
   if (!playerData) return;
-  const char* name = nullptr;
-  switch (playerData->curGameTarget.targetType) {
-    case GameTargetType::NumberTarget:
-      name = "FailNumberC";
-      break;
-    case GameTargetType::TimeLimitedTarget:
-      name = "FailTimeLimitedC";
-      break;
-    case GameTargetType::SurvivalTarget:
-      name = "FailSurvivalC";
-      break;
-    case GameTargetType::UpMoreRowsOneTime:
-      name = "FailUpTwoLinesC";
-      break;
-  }
-  if (name) Services().LogCommonEvent(name, "", 0);
+  if (const challenges::ChallengeKind* kind = challenges::FindKind(playerData->curGameTarget.targetType))
+    Services().LogCommonEvent(kind->FailEvent(), "", 0);
 }
 
 // ---------------------------------------------------------------- tutorial
