@@ -27,10 +27,12 @@ namespace board {
 class BlockBgBuilder;
 class BlockBuilder;
 
-// The one controller of the game screen. The board half (grid, blocks, drag, merge, gravity,
-// rising rows, the frame loop, visuals) lives in board/MergeGameLogic.cpp; the round flow
-// (opening, pause, end of round, continue, score panels, celebrations, logs, challenge hooks,
-// tutorial) in rounds/MergeGameLogicRound.cpp.
+// The one controller of the game screen. The board half lives in board/, one file per concern:
+// MergeGameLogic.cpp (geometry, the frame loop and round start, visuals, the component),
+// MergeGameLogicDrag.cpp, MergeGameLogicMerge.cpp, MergeGameLogicGravity.cpp,
+// MergeGameLogicRows.cpp (rising rows) and MergeGameLogicSnapshot.cpp (the record's copy of the
+// board, the driver's view); the round flow (opening, pause, end of round, continue, score
+// panels, celebrations, logs, challenge hooks, tutorial) in rounds/MergeGameLogicRound.cpp.
 class MergeGameLogic : public engine::Component {
   QB_COMPONENT(MergeGameLogic)
  public:
@@ -88,7 +90,7 @@ class MergeGameLogic : public engine::Component {
   std::unique_ptr<BlockBgBuilder> blockBgBuilder;
   engine::TweenHandle guideSeq;
 
-  // ---- geometry (2.1) ----
+  // ---- geometry ----
   static int CalBlockIndex(Vec3 position);
   static int CalBlockIndex(int xColumn, int yRow);
   static int CalBlockXColumn(int blockIndex) { return blockIndex % kColumns; }
@@ -100,10 +102,11 @@ class MergeGameLogic : public engine::Component {
     FindAllConnectIndexes(oldIndex, l);
     return l;
   }
+  // The player record's copy of the board (MergeGameLogicSnapshot.cpp).
   void SaveBlockToPlayerData();
   void LoadBlockFromPlayerData();
 
-  // ---- drag (2.3) ----
+  // ---- drag (MergeGameLogicDrag.cpp) ----
   int UpdateNewIndex(int newIndex, int oldIndex);
   bool CheckIndexCanMerge(int newIndex, int blockNumber) const;
   bool CheckIndexAvailable(int newIndex) const;
@@ -119,7 +122,7 @@ class MergeGameLogic : public engine::Component {
   void ModifyBlockPosPlus(Vec3 blockPos, Vec3 lastBlockPos, int blockIndex);
   void SetConnectBlockMoving(int blockIndex);
 
-  // ---- merge (2.4) ----
+  // ---- merge (MergeGameLogicMerge.cpp) ----
   bool CheckMergePlus(int newIndex, int oldIndex);
   int GetCurrentMaxNumber() const;
   void AddGameScore(int addScore);
@@ -130,7 +133,7 @@ class MergeGameLogic : public engine::Component {
   void CheckHasSameBlock();
   void DestoryFourRows();
 
-  // ---- gravity (2.5) ----
+  // ---- gravity (MergeGameLogicGravity.cpp) ----
   bool CheckBlockNeedDropPlus(int blockIndex);
   void SetConnectBlockIdle(int blockIndex);
   void SetConnectBlockDropping(int blockIndex);
@@ -145,7 +148,7 @@ class MergeGameLogic : public engine::Component {
   void BreakBlockConnect(int blockIndex);
   void RefreshAllBlock();
 
-  // ---- rising rows (2.6) ----
+  // ---- rising rows (MergeGameLogicRows.cpp) ----
   void CreateBlock();
   void CreateBlockWithStartNumber(int startNumber, int createRowNumber, int connectNumber);
   void CreateConnectWithStartNumber(int startNumber, int createRowNumber, int connectNumber);
@@ -161,7 +164,7 @@ class MergeGameLogic : public engine::Component {
   int NextLevelTime() const;
   bool CheckGameOver();
 
-  // ---- main loop and round start (2.7) ----
+  // ---- main loop and round start ----
   void StartGame();
   void ResetGame();
   void CreateBlockBg();
@@ -169,7 +172,7 @@ class MergeGameLogic : public engine::Component {
   void UpdateAllBlocks();
   bool IsGamePaused() const { return isGamePaused; }
 
-  // ---- visuals (2.8) ----
+  // ---- visuals ----
   void PlayBlockParticle(int index);
   void ShowGrayAnim();
 
@@ -260,7 +263,7 @@ class MergeGameLogic : public engine::Component {
   void HideGameGuidePanel();
   void NewGameStartAfterGuide();
 
-  // ---- driver support (`board clear|put|link`, `dump board`) ----
+  // ---- driver support (`board clear|put|link`, `dump board`; MergeGameLogicSnapshot.cpp) ----
   bool BoardClear(std::string* error);
   bool BoardPut(int cell, int number, std::string* error);
   bool BoardLink(int cellA, int cellB, std::string* error);
@@ -273,7 +276,7 @@ class MergeGameLogic : public engine::Component {
   void OnDestroy() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
 
-  // The single-block position limit for cell i, with `group` cells never blocking.
+  // The single-block position limit for cell i (a drag), with `group` cells never blocking.
   void LimitBlockPos(float& x, float& y, float lastY, int i, int number, const IndexList* group) const;
   // Pointers to every scene reference with its name in the layout and the scene.
   template <class F>

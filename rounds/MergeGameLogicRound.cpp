@@ -1,7 +1,7 @@
 // The round-flow half of MergeGameLogic: opening and closing of the game screen, pause and resume,
 // the end of a round, the continue after a video, the score panels and the rate prompt, the
 // celebrations, the message box, the logs, sound and vibration, the challenge round rules and the
-// tutorial. The board half is board/MergeGameLogic.cpp.
+// tutorial. The board half is board/MergeGameLogic*.cpp.
 #include <cstdio>
 
 #include "board/BlockBgBuilder.h"
