@@ -1167,6 +1167,7 @@ bool MergeGameLogic::IsChallengeTimeLimited() const {
 }
 
 void MergeGameLogic::Update(float dt) {
+  ReleaseMessageHold();
   if (isGamePaused || !playerData) return;
   if (playerData->isNewUser) {
     Block* b = blockRef[3];

@@ -60,6 +60,40 @@ TEST_F(MessagePanelTest, ALongMessageIsBrokenIntoLinesThatFitTheBox) {
   EXPECT_NE(shown.find("/\n"), std::string::npos) << "a path breaks after a '/':\n" << shown;
 }
 
+// A notice in the middle of a round ("progress cannot be saved") must not let rows rise behind it.
+TEST_F(MessagePanelTest, TheBoxHoldsARunningRoundUntilItIsClosedEitherWay) {
+  struct Case {
+    const char* name;
+    bool closeByOk;
+  };
+  for (Case c : {Case{"OK", true}, Case{"a hide event", false}}) {
+    SCOPED_TRACE(c.name);
+    Open();
+    ASSERT_FALSE(logic->isGamePaused);
+    Send(true, "Tips", "Your progress cannot be saved right now.", nullptr);
+    const float timer = logic->curLevelTimer;
+    Seconds(2);
+    EXPECT_TRUE(logic->isGamePaused);
+    EXPECT_FLOAT_EQ(logic->curLevelTimer, timer) << "the round ran behind the box";
+    if (c.closeByOk)
+      Tap("btn_ConfirmCallback");
+    else
+      Send(false, "", "", nullptr);
+    Frames(2);
+    EXPECT_FALSE(Active("pnl_CommonMsg"));
+    EXPECT_FALSE(logic->isGamePaused);
+    EXPECT_GT(logic->curLevelTimer, timer);
+    // Closing it does not free a board that something else still holds.
+    logic->ShowGamePausedPanel();
+    Send(true, "Tips", "Another notice", nullptr);
+    Tap("btn_ConfirmCallback");
+    Frames(2);
+    EXPECT_TRUE(logic->isGamePaused);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST(MessageWrap, ShortTextsAndTextsWithBreaksStayAsTheyAre) {
   using rounds::CommonMsgPanel;
   EXPECT_EQ(CommonMsgPanel::WrapToLines("Is the latest date", 30), "Is the latest date");
