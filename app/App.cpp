@@ -22,7 +22,7 @@
 #include "frame/GameManager.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "services/DesktopNativePlatform.h"
-#include "services/DeviceHooks.h"
+#include "app/DeviceHooksSdl.h"
 #include "services/NativeManager.h"
 
 #ifndef QUORBIT_ASSET_DIR
@@ -250,7 +250,7 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
     // A screen someone looks at: vibration may rumble a controller, the share text goes to the
     // clipboard, and mail and store addresses open in the system's handler.
     auto& desktop = services::NativeManager::Desktop();
-    desktop.hooks = services::sdl::Hooks();
+    desktop.hooks = SdlDeviceHooks();
     desktop.spawner = services::SpawnProcess;
   }
 

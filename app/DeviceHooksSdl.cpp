@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "services/DeviceHooks.h"
+#include "app/DeviceHooksSdl.h"
 
-namespace services::sdl {
+namespace quorbit {
 
 namespace {
 std::vector<SDL_GameController*> gOpen;
@@ -51,4 +51,4 @@ bool SetClipboardText(const char* text) {
   return SDL_SetClipboardText(text) == 0;
 }
 
-}  // namespace services::sdl
+}  // namespace quorbit

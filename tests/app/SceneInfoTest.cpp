@@ -4,7 +4,7 @@
 
 #include "board/MergeGameLogic.h"
 #include "frame/MergeGameSceneState.h"
-#include "frame/SceneInfo.h"
+#include "app/SceneInfo.h"
 #include "tests/frame/GameWorld.h"
 
 using frametest::GameWorld;
@@ -14,7 +14,7 @@ namespace {
 
 nlohmann::json Describe() {
   nlohmann::json out;
-  frame::DescribeScene(out);
+  quorbit::DescribeScene(out);
   return out;
 }
 
