@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/DeviceHooksSdl.h"
 #include "app/Driver.h"
 #include "app/GameHooks.h"
 #include "app/Script.h"
@@ -22,7 +23,6 @@
 #include "frame/GameManager.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "services/DesktopNativePlatform.h"
-#include "app/DeviceHooksSdl.h"
 #include "services/NativeManager.h"
 
 #ifndef QUORBIT_ASSET_DIR

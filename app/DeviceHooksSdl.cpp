@@ -1,9 +1,9 @@
 // Vibration on an attached game controller, and the clipboard, for the desktop native bridge.
+#include "app/DeviceHooksSdl.h"
+
 #include <SDL.h>
 
 #include <vector>
-
-#include "app/DeviceHooksSdl.h"
 
 namespace quorbit {
 

@@ -115,7 +115,9 @@ void InstallGameRoot() {
     return d && (d->isInGaming || d->isNewUser);
   };
 
-  h.playEffect = [](const engine::AudioClip* clip) { services::AudioManager::Instance()->PlayEffectMusic(clip); };
+  h.playEffect = [](const engine::AudioClip* clip) {
+    services::AudioManager::Instance()->PlayEffectMusic(clip);
+  };
   h.toggleBgMusic = [] { services::AudioManager::Instance()->CloseOrOpenBGMusic(); };
   h.toggleEffectMusic = [] { services::AudioManager::Instance()->CloseOrOpenEffectMusic(); };
   h.toggleVibrate = [] { services::AudioManager::Instance()->OpenOrCloseVibrate(); };

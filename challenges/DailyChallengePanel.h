@@ -7,9 +7,9 @@
 #include "challenges/ScreenSupport.h"
 #include "engine/Drawables.h"
 #include "engine/Tween.h"
+#include "frame/AnimationParam.h"
 #include "frame/BasePanel.h"
 #include "frame/TimeTool.h"
-#include "frame/AnimationParam.h"
 
 namespace challenges {
 

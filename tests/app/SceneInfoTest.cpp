@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/SceneInfo.h"
 #include "board/MergeGameLogic.h"
 #include "frame/MergeGameSceneState.h"
-#include "app/SceneInfo.h"
 #include "tests/frame/GameWorld.h"
 
 using frametest::GameWorld;

@@ -7,9 +7,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "frame/LogManager.h"
-#include "services/TenjinManager.h"
 #include "services/AnalyticsService.h"
 #include "services/AttributionService.h"
+#include "services/TenjinManager.h"
 #include "tests/engine/TestAssets.h"
 
 using frame::LogManager;
