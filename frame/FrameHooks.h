@@ -3,7 +3,7 @@
 #include <string>
 
 namespace engine {
-class AudioClip;
+struct AudioClip;
 }
 namespace player {
 class PlayerManager;
