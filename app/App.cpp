@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "app/DeviceHooksSdl.h"
 #include "app/Driver.h"
 #include "app/GameHooks.h"
 #include "app/Script.h"
@@ -24,7 +25,6 @@
 #include "platform/sdl/SdlPlatform.h"
 #include "services/DesktopAnalyticsService.h"
 #include "services/DesktopNativePlatform.h"
-#include "services/DeviceHooks.h"
 #include "services/NativeManager.h"
 
 #ifndef QUORBIT_ASSET_DIR
@@ -177,7 +177,7 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
     // A screen someone looks at: vibration may rumble a controller, the share text goes to the
     // clipboard, and mail and store addresses open in the system's handler.
     auto& desktop = services::NativeManager::Desktop();
-    desktop.hooks = services::sdl::Hooks();
+    desktop.hooks = SdlDeviceHooks();
     desktop.spawner = services::SpawnProcess;
   }
 
