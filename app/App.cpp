@@ -192,11 +192,11 @@ int RunApp(int argc, char** argv) {
   Options o;
   std::string err;
   if (!ParseArgs(argc, argv, o, err)) {
-    std::fprintf(stderr, "quorbit: %s\n%s", err.c_str(), kUsage);
+    std::fprintf(stderr, "quorbit: %s\n%s", err.c_str(), Usage().c_str());
     return 2;
   }
   if (o.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(HelpText().c_str(), stdout);
     return 0;
   }
 
