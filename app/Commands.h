@@ -22,20 +22,22 @@ struct ArgRange {
 // One script command. Checking a script, running it and `quorbit --help` all read these rows:
 // a new command is one row here plus its check and action in app/Commands.cpp.
 struct Command {
-  const char* name;
-  const char* args;  // the arguments as `--help` shows them; null: the choices, joined by |
-  const char* help;
-  int minArgs, maxArgs;
-  const char* kinds;  // per argument: n = number, i = integer, s = word; the last letter repeats
-  ArgRange range;
+  const char* name = "";
+  // The arguments as `--help` shows them ([X] may be left out, X... repeats); null: the choices,
+  // joined by |.
+  const char* args = nullptr;
+  const char* help = "";
+  int minArgs = 0, maxArgs = 0;
+  const char* kinds = "s";  // per argument: n = number, i = integer, s = word; the last letter repeats
+  ArgRange range{};
   // The argument lists the command takes (words joined by a space; shown by --help and read by
   // its check), or null.
-  std::vector<std::string> (*choices)();
-  // Checks beyond shape and range that need no game state; `dt` is the frame time in
-  // force at this line (earlier `dt` lines set it). Null: none.
-  bool (*check)(const Command& c, const ScriptLine& l, float& dt, std::string& err);
-  bool (*run)(Driver& d, const ScriptLine& l, std::string& err, bool& quit);
-  bool beforeFirstFrame;  // at the top of a script, runs before the first frame
+  std::vector<std::string> (*choices)() = nullptr;
+  // Checks beyond shape and range that need no game state; `dt` is the frame time in force at
+  // this line (earlier `dt` lines set it). Null: none.
+  bool (*check)(const Command& c, const ScriptLine& l, float& dt, std::string& err) = nullptr;
+  bool (*run)(Driver& d, const ScriptLine& l, std::string& err, bool& quit) = nullptr;
+  bool beforeFirstFrame = false;  // at the top of a script, runs before the first frame
 };
 
 const std::vector<Command>& Commands();
