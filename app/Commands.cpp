@@ -101,16 +101,16 @@ bool CheckKey(const Command&, const ScriptLine& l, float&, std::string& err) {
   return false;
 }
 
-bool CheckClock(const Command&, const ScriptLine& l, float&, std::string& err) {
+bool CheckClock(const Command& c, const ScriptLine& l, float&, std::string& err) {
   engine::LocalDateTime t;
   if (engine::Clock::Parse(l.args[0], t)) return true;
-  err = "bad time \"" + l.args[0] + "\" (YYYY-MM-DDTHH:MM:SS)";
+  err = "bad time \"" + l.args[0] + "\" (" + c.args + ")";
   return false;
 }
 
-bool CheckPlayer(const Command&, const ScriptLine& l, float&, std::string& err) {
+bool CheckPlayer(const Command& c, const ScriptLine& l, float&, std::string& err) {
   if (l.args[0] == "set") return true;
-  err = "player takes: set FIELD VALUE";
+  err = std::string(c.name) + " takes: " + c.args;
   return false;
 }
 
