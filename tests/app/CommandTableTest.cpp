@@ -128,7 +128,7 @@ TEST(CommandTable, ArgumentBoundsAreTheOnesTheHelpNames) {
 }
 
 TEST(Binary, HelpPrintsTheOptionsAndEveryScriptCommand) {
-  const std::string dir = TempDir("help");
+  const std::string dir = testkit::MakeTempFolder("qb-help");
   const std::string cmd = std::string("'") + QUORBIT_BINARY + "' --help 2>'" + dir + "/stderr.txt'";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
@@ -150,7 +150,7 @@ TEST(Binary, HelpPrintsTheOptionsAndEveryScriptCommand) {
 }
 
 TEST(Binary, EveryDumpNamePrintsOneJsonLine) {
-  const std::string dir = TempDir("dumps");
+  const std::string dir = testkit::MakeTempFolder("qb-dumps");
   std::string script = "frames 1\n";
   for (const DumpTarget& t : DumpTargets()) script += std::string("dump ") + t.name + "\n";
   const BinaryRun r = RunScript(script, dir, "--seed 1 --now 2021-03-15T10:00:00");
