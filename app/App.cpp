@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/CommandLine.h"
+#include "app/DeviceHooksSdl.h"
 #include "app/Driver.h"
 #include "app/GameHooks.h"
 #include "app/Script.h"
@@ -24,7 +25,6 @@
 #include "platform/sdl/SdlPlatform.h"
 #include "services/DesktopAnalyticsService.h"
 #include "services/DesktopNativePlatform.h"
-#include "services/DeviceHooks.h"
 #include "services/NativeManager.h"
 
 #ifndef QUORBIT_ASSET_DIR
@@ -87,6 +87,38 @@ void PrintError(const std::string& msg, int line) {
   std::fflush(stdout);
 }
 
+// Reads and checks the script `path` ("-": standard input); false once the error is printed.
+bool ReadScript(const std::string& path, std::vector<ScriptLine>& lines) {
+  std::stringstream text;
+  if (path == "-") {
+    text << std::cin.rdbuf();
+  } else {
+    // A folder opens as a stream that reads as empty: it would run nothing and pass.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      PrintError("script " + path + " is a directory, not a file", 0);
+      return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      PrintError("cannot read script " + path, 0);
+      return false;
+    }
+    text << in.rdbuf();
+    if (in.bad()) {
+      PrintError("cannot read script " + path, 0);
+      return false;
+    }
+  }
+  std::string err;
+  int line = 0;
+  if (!ParseScript(text.str(), lines, err, line)) {
+    PrintError(err, line);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Everything a running game owns, in the order it is built (and torn down in reverse).
@@ -101,6 +133,26 @@ struct AppSession {
 };
 
 namespace {
+
+// The folder given, or the system's per-user one; made if missing.
+bool MakeDataDir(const Options& o, std::string& dataDir, std::string& err) {
+  dataDir = o.dataDir;
+  if (dataDir.empty()) {
+    char* pref = SDL_GetPrefPath("Nexmoor", "Quorbit");
+    if (!pref) {
+      err = std::string("no data directory (") + SDL_GetError() + "); pass --data-dir";
+      return false;
+    }
+    dataDir = pref;
+    SDL_free(pref);
+    while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
+  }
+  if (!MakeDirs(dataDir)) {
+    err = "cannot create data directory " + dataDir;
+    return false;
+  }
+  return true;
+}
 
 // Builds the platform, the store and the engine and loads the root's scene (and the asked-for
 // scene). Null and a message on failure.
@@ -121,21 +173,8 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
   po.keepFrames = !o.script.empty();  // a script may take screenshots of the window
   if (!platform.Init(po, &err)) return nullptr;
 
-  std::string dataDir = o.dataDir;
-  if (dataDir.empty()) {
-    char* pref = SDL_GetPrefPath("Nexmoor", "Quorbit");
-    if (!pref) {
-      err = std::string("no data directory (") + SDL_GetError() + "); pass --data-dir";
-      return nullptr;
-    }
-    dataDir = pref;
-    SDL_free(pref);
-    while (dataDir.size() > 1 && dataDir.back() == '/') dataDir.pop_back();
-  }
-  if (!MakeDirs(dataDir)) {
-    err = "cannot create data directory " + dataDir;
-    return nullptr;
-  }
+  std::string dataDir;
+  if (!MakeDataDir(o, dataDir, err)) return nullptr;
   // A file that cannot be read is moved aside and a new store begins: the game must start.
   s->store = engine::SaveStore::OpenSettingAside(dataDir + "/save.db", &err, nullptr, flusher);
   if (!s->store) return nullptr;
@@ -177,7 +216,7 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
     // A screen someone looks at: vibration may rumble a controller, the share text goes to the
     // clipboard, and mail and store addresses open in the system's handler.
     auto& desktop = services::NativeManager::Desktop();
-    desktop.hooks = services::sdl::Hooks();
+    desktop.hooks = SdlDeviceHooks();
     desktop.spawner = services::SpawnProcess;
   }
 
@@ -192,44 +231,17 @@ int RunApp(int argc, char** argv) {
   Options o;
   std::string err;
   if (!ParseArgs(argc, argv, o, err)) {
-    std::fprintf(stderr, "quorbit: %s\n%s", err.c_str(), kUsage);
+    std::fprintf(stderr, "quorbit: %s\n%s", err.c_str(), Usage().c_str());
     return 2;
   }
   if (o.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(HelpText().c_str(), stdout);
     return 0;
   }
 
   // Read and check the script before anything starts: a bad script changes nothing.
   std::vector<ScriptLine> lines;
-  if (!o.script.empty()) {
-    std::stringstream text;
-    if (o.script == "-") {
-      text << std::cin.rdbuf();
-    } else {
-      // A folder opens as a stream that reads as empty: it would run nothing and pass.
-      struct stat st {};
-      if (::stat(o.script.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        PrintError("script " + o.script + " is a directory, not a file", 0);
-        return 2;
-      }
-      std::ifstream in(o.script, std::ios::binary);
-      if (!in) {
-        PrintError("cannot read script " + o.script, 0);
-        return 2;
-      }
-      text << in.rdbuf();
-      if (in.bad()) {
-        PrintError("cannot read script " + o.script, 0);
-        return 2;
-      }
-    }
-    int line = 0;
-    if (!ParseScript(text.str(), lines, err, line)) {
-      PrintError(err, line);
-      return 2;
-    }
-  }
+  if (!o.script.empty() && !ReadScript(o.script, lines)) return 2;
 
   engine::Log::SetStderr(true);
   // A script is replayed in game time; the analytics check must not depend on the machine's speed.

@@ -2,74 +2,123 @@
 
 #include <cstdio>
 
+#include "app/Commands.h"
 #include "app/Script.h"
 #include "engine/Clock.h"
 
 namespace quorbit {
 
-const char* const kUsage =
-    "usage: quorbit [--headless] [--script FILE|-] [--data-dir DIR] [--seed N] [--now YYYY-MM-DDTHH:MM:SS]\n"
-    "               [--scene N] [--size WxH] [--font PATH] [--assets DIR]\n";
+namespace {
+
+bool TakeSeed(Options& o, const std::string& v, std::string& err) {
+  long long s;
+  if (!ParseInt(v, s) || s < 0) return err = "--seed needs a non-negative integer, got \"" + v + "\"", false;
+  o.haveSeed = true;
+  o.seed = static_cast<unsigned long long>(s);
+  return true;
+}
+
+bool TakeNow(Options& o, const std::string& v, std::string& err) {
+  o.now = v;
+  engine::LocalDateTime t;
+  if (!engine::Clock::Parse(o.now, t))
+    return err = "--now needs YYYY-MM-DDTHH:MM:SS, got \"" + o.now + "\"", false;
+  return true;
+}
+
+bool TakeScene(Options& o, const std::string& v, std::string& err) {
+  long long s;
+  if (!ParseInt(v, s) || s < 0 || s > 2) return err = "--scene needs 0, 1 or 2, got \"" + v + "\"", false;
+  o.scene = static_cast<int>(s);
+  return true;
+}
+
+bool TakeSize(Options& o, const std::string& v, std::string& err) {
+  int w = 0, h = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 || h < 64 ||
+      w > 8192 || h > 8192)
+    return err = "--size needs WxH between 64 and 8192, got \"" + v + "\"", false;
+  o.width = w;
+  o.height = h;
+  return true;
+}
+
+}  // namespace
+
+const std::vector<CommandLineOption>& CommandLineOptions() {
+  static const std::vector<CommandLineOption> options = {
+      {"--headless", nullptr, nullptr, "no window and no audio device; frames go to a software surface",
+       [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
+      {"--script", nullptr, "FILE|-", "run the script FILE (- reads standard input), then end",
+       [](Options& o, const std::string& v, std::string&) { return o.script = v, true; }},
+      {"--data-dir", nullptr, "DIR", "where the save and the event files live (default: the per-user folder)",
+       [](Options& o, const std::string& v, std::string&) { return o.dataDir = v, true; }},
+      {"--seed", nullptr, "N", "seed the random generator", TakeSeed},
+      {"--now", nullptr, "YYYY-MM-DDTHH:MM:SS", "start the local clock here; it then follows game time",
+       TakeNow},
+      {"--scene", nullptr, "N", "start in scene N right after the root's start-up", TakeScene},
+      {"--size", nullptr, "WxH", "the window size in pixels (64 to 8192 each; default 540x960)", TakeSize},
+      {"--font", nullptr, "PATH", "the font file to draw text with",
+       [](Options& o, const std::string& v, std::string&) { return o.font = v, true; }},
+      {"--assets", nullptr, "DIR", "the folder of the game's assets",
+       [](Options& o, const std::string& v, std::string&) { return o.assets = v, true; }},
+      {"--help", "-h", nullptr, "print this help and stop",
+       [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+  };
+  return options;
+}
+
+const std::string& Usage() {
+  static const std::string usage = [] {
+    const std::string head = "usage: quorbit";
+    std::string out, line = head;
+    for (const CommandLineOption& opt : CommandLineOptions()) {
+      if (opt.alias) continue;  // --help / -h is told apart in the help
+      std::string item = std::string(" [") + opt.name + (opt.arg ? std::string(" ") + opt.arg : "") + "]";
+      if (line.size() + item.size() > 110) {
+        out += line + "\n";
+        line = std::string(head.size(), ' ');
+      }
+      line += item;
+    }
+    return out + line + "\n";
+  }();
+  return usage;
+}
+
+std::string HelpText() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const CommandLineOption& opt : CommandLineOptions()) {
+    std::string left = opt.name;
+    if (opt.alias) left += std::string(", ") + opt.alias;
+    if (opt.arg) left += std::string(" ") + opt.arg;
+    rows.emplace_back(std::move(left), opt.help);
+  }
+  return Usage() + "\noptions:\n" + HelpColumns(rows) +
+         "\nscript commands (one a line; blank lines and lines starting with # are skipped):\n" +
+         CommandHelp();
+}
+
+const CommandLineOption* FindOption(const std::string& arg) {
+  for (const CommandLineOption& opt : CommandLineOptions())
+    if (arg == opt.name || (opt.alias && arg == opt.alias)) return &opt;
+  return nullptr;
+}
 
 bool ParseArgs(int argc, const char* const* argv, Options& o, std::string& err) {
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i] ? argv[i] : "";
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc || !argv[i + 1]) {
-        err = a + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      // An empty name would quietly mean "none": the real data folder, the game without a script.
-      if (out.empty()) {
-        err = a + " needs a value, got \"\"";
-        return false;
-      }
-      return true;
-    };
+    const std::string a = argv[i] ? argv[i] : "";
+    const CommandLineOption* opt = FindOption(a);
+    if (!opt) return err = "unknown option \"" + a + "\"", false;
     std::string v;
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--script") {
-      if (!value(o.script)) return false;
-    } else if (a == "--data-dir") {
-      if (!value(o.dataDir)) return false;
-    } else if (a == "--seed") {
-      long long s;
-      if (!value(v)) return false;
-      if (!ParseInt(v, s) || s < 0)
-        return err = "--seed needs a non-negative integer, got \"" + v + "\"", false;
-      o.haveSeed = true;
-      o.seed = static_cast<unsigned long long>(s);
-    } else if (a == "--now") {
-      if (!value(o.now)) return false;
-      engine::LocalDateTime t;
-      if (!engine::Clock::Parse(o.now, t))
-        return err = "--now needs YYYY-MM-DDTHH:MM:SS, got \"" + o.now + "\"", false;
-    } else if (a == "--scene") {
-      long long s;
-      if (!value(v)) return false;
-      if (!ParseInt(v, s) || s < 0 || s > 2) return err = "--scene needs 0, 1 or 2, got \"" + v + "\"", false;
-      o.scene = static_cast<int>(s);
-    } else if (a == "--size") {
-      if (!value(v)) return false;
-      int w = 0, h = 0;
-      char x = 0, extra = 0;
-      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 || h < 64 ||
-          w > 8192 || h > 8192)
-        return err = "--size needs WxH between 64 and 8192, got \"" + v + "\"", false;
-      o.width = w;
-      o.height = h;
-    } else if (a == "--font") {
-      if (!value(o.font)) return false;
-    } else if (a == "--assets") {
-      if (!value(o.assets)) return false;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else {
-      err = "unknown option \"" + a + "\"";
-      return false;
+    if (opt->arg) {
+      if (i + 1 >= argc || !argv[i + 1]) return err = a + " needs a value", false;
+      v = argv[++i];
+      // An empty name would quietly mean "none": the real data folder, the game without a script.
+      if (v.empty()) return err = a + " needs a value, got \"\"", false;
     }
+    if (!opt->take(o, v, err)) return false;
   }
   return true;
 }

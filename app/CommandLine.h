@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace quorbit {
 
@@ -18,7 +19,23 @@ struct Options {
   bool help = false;  // --help: print the usage and stop
 };
 
-extern const char* const kUsage;
+// One command-line option. Parsing, the usage line and `--help` read these rows: a new option
+// is one row in app/CommandLine.cpp plus its field above.
+struct CommandLineOption {
+  const char* name;   // "--seed"
+  const char* alias;  // another spelling ("-h"), or null
+  const char* arg;    // the value's name in the help, or null for an option without a value
+  const char* help;
+  // Takes the value (never empty; "" for an option without one); false with a message.
+  bool (*take)(Options& o, const std::string& value, std::string& err);
+};
+
+const std::vector<CommandLineOption>& CommandLineOptions();
+
+// The usage lines printed after a command-line error.
+const std::string& Usage();
+// All of `quorbit --help`: the usage, the options and the script commands.
+std::string HelpText();
 
 // Parses argv[1..argc-1] into `o`; false with a message on anything it cannot take. Touches no
 // file: whether the named files and folders are usable is for the caller to find out.

@@ -1,11 +1,11 @@
 // Vibration on an attached game controller, and the clipboard, for the desktop native bridge.
+#include "app/DeviceHooksSdl.h"
+
 #include <SDL.h>
 
 #include <vector>
 
-#include "services/DeviceHooks.h"
-
-namespace services::sdl {
+namespace quorbit {
 
 namespace {
 std::vector<SDL_GameController*> gOpen;
@@ -51,4 +51,4 @@ bool SetClipboardText(const char* text) {
   return SDL_SetClipboardText(text) == 0;
 }
 
-}  // namespace services::sdl
+}  // namespace quorbit

@@ -1,9 +1,7 @@
 #include "app/Driver.h"
 
-#include <cmath>
-
+#include "app/Commands.h"
 #include "engine/Engine.h"
-#include "engine/Log.h"
 
 namespace quorbit {
 
@@ -16,13 +14,20 @@ void Driver::Print(const nlohmann::json& j) {
   std::fflush(mOut);
 }
 
+void Driver::Echo(const std::string& text) {
+  std::fprintf(mOut, "%s\n", text.c_str());
+  std::fflush(mOut);
+}
+
 void Driver::Frames(long long n) {
   for (long long i = 0; i < n; ++i) mRunner.RunFrame(dt);
 }
 
 size_t Driver::RunPrelude(const std::vector<ScriptLine>& lines, std::string& error, int& errorLine) {
   size_t i = 0;
-  for (; i < lines.size() && lines[i].cmd == "player"; ++i) {
+  for (; i < lines.size(); ++i) {
+    const Command* c = FindCommand(lines[i].cmd);
+    if (!c || !c->beforeFirstFrame) break;
     bool quit = false;
     if (!Exec(lines[i], error, quit)) {
       errorLine = lines[i].line;
@@ -108,136 +113,13 @@ nlohmann::json Driver::DumpScene() const {
 }
 
 bool Driver::Exec(const ScriptLine& l, std::string& err, bool& quit) {
-  const auto& a = l.args;
-  auto num = [&](size_t i) {
-    double d = 0;
-    ParseFloat(a[i], d);
-    return d;
-  };
-  auto act = [&](const GameHooks::Act& hook, const char* what, const std::vector<std::string>& args) {
-    if (!hook) {
-      err = std::string(what) + " is not available in this build yet";
-      return false;
-    }
-    err = hook(args);
-    return err.empty();
-  };
-
-  if (l.cmd == "frames") {
-    long long n = 0;
-    ParseInt(a[0], n);
-    if (n < 0 || n > kMaxFramesPerCommand) {
-      err = "frames must be between 0 and " + std::to_string(kMaxFramesPerCommand);
-      return false;
-    }
-    Frames(n);
-  } else if (l.cmd == "wait") {
-    // The script was checked with the same rule; this guards a frame time set from outside.
-    const long long n = WaitFrames(num(0), dt);
-    if (n < 0) {
-      err = "wait " + a[0] + " cannot run at this frame time";
-      return false;
-    }
-    Frames(n);
-  } else if (l.cmd == "dt") {
-    const float f = static_cast<float>(num(0));
-    if (!(f >= kMinFrameTime && f <= kMaxFrameTime)) {
-      err = "dt must be between 0.0001 and 1 second";
-      return false;
-    }
-    dt = f;
-  } else if (l.cmd == "down" || l.cmd == "move" || l.cmd == "up") {
-    auto type = l.cmd == "down"   ? engine::PointerEvent::Type::Down
-                : l.cmd == "move" ? engine::PointerEvent::Type::Move
-                                  : engine::PointerEvent::Type::Up;
-    mEngine.PushPointer({type, float(num(0)), float(num(1))});
-    Frames(1);
-  } else if (l.cmd == "drag") {
-    float x1 = num(0), y1 = num(1), x2 = num(2), y2 = num(3);
-    long long steps = 10;
-    if (a.size() == 5) ParseInt(a[4], steps);
-    mEngine.PushPointer({engine::PointerEvent::Type::Down, x1, y1});
-    Frames(1);
-    for (long long i = 1; i <= steps; ++i) {
-      float t = float(i) / float(steps);
-      mEngine.PushPointer({engine::PointerEvent::Type::Move, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t});
-      Frames(1);
-    }
-    mEngine.PushPointer({engine::PointerEvent::Type::Up, x2, y2});
-    Frames(1);
-  } else if (l.cmd == "tap") {
-    float x, y;
-    if (!FindTapTarget(a[0], x, y, err)) return false;
-    mEngine.PushPointer({engine::PointerEvent::Type::Down, x, y});
-    Frames(1);
-    mEngine.PushPointer({engine::PointerEvent::Type::Up, x, y});
-    Frames(1);
-  } else if (l.cmd == "key") {
-    mEngine.PushKey(a[0]);
-    Frames(1);
-  } else if (l.cmd == "app") {
-    if (a[0] == "pause")
-      mEngine.SendPause(true);
-    else if (a[0] == "resume")
-      mEngine.SendPause(false);
-    else if (a[0] == "focus")
-      mEngine.SendFocus(a[1] == "1");
-    else if (a[0] == "quit")
-      mRunner.Quit();
-    Frames(1);
-    if (a[0] == "quit") quit = true;
-  } else if (l.cmd == "clock") {
-    engine::LocalDateTime t;
-    engine::Clock::Parse(a[0], t);
-    mEngine.clock.SetFixed(t);
-  } else if (l.cmd == "player") {
-    return act(mHooks.playerSet, "player set", {a[1], a[2]});
-  } else if (l.cmd == "board") {
-    if (!act(mHooks.board, "board", a)) return false;
-    Frames(1);
-  } else if (l.cmd == "ads") {
-    if (!act(mHooks.ads, "ads", a)) return false;
-    Frames(1);
-  } else if (l.cmd == "dump") {
-    const std::string& w = a[0];
-    GameHooks::Dump hook;
-    if (w == "board")
-      hook = mHooks.dumpBoard;
-    else if (w == "player")
-      hook = mHooks.dumpPlayer;
-    else if (w == "challenges")
-      hook = mHooks.dumpChallenges;
-    else if (w == "events")
-      hook = mHooks.dumpEvents;
-    else if (w == "audio")
-      hook = mHooks.dumpAudio;
-    else if (w == "native")
-      hook = mHooks.dumpNative;
-    if (w == "scene") {
-      Print(DumpScene());
-    } else if (w == "tree") {
-      Print(DumpTree());
-    } else if (w == "log") {
-      nlohmann::json arr = nlohmann::json::array();
-      for (auto& e : engine::Log::Captured())
-        arr.push_back({{"level", engine::LogLevelName(e.level)}, {"text", e.text}});
-      Print({{"log", arr}});
-    } else if (hook) {
-      Print(hook());
-    } else {
-      err = "dump " + w + " is not available in this build yet";
-      return false;
-    }
-  } else if (l.cmd == "screenshot") {
-    if (!mRunner.Screenshot(a[0], &err)) return false;
-  } else if (l.cmd == "echo") {
-    std::fprintf(mOut, "%s\n", l.rest.c_str());
-    std::fflush(mOut);
-  } else {
+  const Command* c = FindCommand(l.cmd);
+  if (!c) {
     err = "unknown command \"" + l.cmd + "\"";
     return false;
   }
-  return true;
+  // A line built by hand was never checked against its bounds.
+  return CheckRange(*c, l, err) && c->run(*this, l, err, quit);
 }
 
 }  // namespace quorbit

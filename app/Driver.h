@@ -39,10 +39,16 @@ class Driver {
   // The world centre of the one active object called `name` ("parent/name" narrows it down).
   bool FindTapTarget(const std::string& name, float& x, float& y, std::string& err) const;
 
- private:
-  bool Exec(const ScriptLine& l, std::string& err, bool& quit);
+  // What the commands (app/Commands.cpp) act on.
+  engine::Engine& engine() { return mEngine; }
+  FrameRunner& runner() { return mRunner; }
+  GameHooks& hooks() { return mHooks; }
   void Frames(long long n);
   void Print(const nlohmann::json& j);
+  void Echo(const std::string& text);
+
+ private:
+  bool Exec(const ScriptLine& l, std::string& err, bool& quit);
 
   engine::Engine& mEngine;
   FrameRunner& mRunner;

@@ -1,11 +1,12 @@
 #include "app/GameHooks.h"
+#include "app/GameRoot.h"
+#include "app/SceneInfo.h"
 #include "board/BoardRegistry.h"
 #include "board/MergeGameLogic.h"
 #include "challenges/ChallengesRegistry.h"
 #include "challenges/DailyChallengeManager.h"
 #include "frame/FrameRegistry.h"
 #include "frame/GameManager.h"
-#include "frame/SceneInfo.h"
 #include "player/PlayerManager.h"
 #include "rounds/RoundsRegistry.h"
 #include "services/AudioManager.h"
@@ -40,12 +41,13 @@ bool IsUtf8(const std::string& s) {
 }  // namespace
 
 void SetUpGame(GameHooks& hooks) {
+  InstallGameRoot();
   frame::RegisterFrameComponents();
   board::RegisterBoardComponents();
   rounds::RegisterRoundsComponents();
   challenges::RegisterChallengeComponents();
 
-  hooks.describeScene = frame::DescribeScene;
+  hooks.describeScene = DescribeScene;
   hooks.dumpEvents = [] { return services::EventRecorder::DumpJson(); };
   hooks.dumpAudio = [] { return services::DumpAudio(); };
   hooks.dumpNative = [] { return services::DumpNative(); };

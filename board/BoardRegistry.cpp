@@ -5,6 +5,7 @@
 #include "board/MergeGameLogic.h"
 #include "board/ParticleBurst.h"
 #include "board/ParticleSystem.h"
+#include "challenges/ScreenSupport.h"
 #include "engine/Layout.h"
 
 namespace board {
@@ -20,6 +21,11 @@ void Bind(const char* name, void (MergeGameLogic::*method)()) {
 }  // namespace
 
 void RegisterBoardComponents() {
+  // The selection screen starts a challenge on the open board, if any.
+  challenges::screen::RoundControl& round = challenges::screen::Round();
+  round.running = [] { return MergeGameLogic::instance != nullptr; };
+  round.resume = [] { MergeGameLogic::instance->GameResumed(); };
+  round.start = [] { MergeGameLogic::instance->StartGame(); };
   engine::ComponentRegistry::Register<Block>();
   engine::ComponentRegistry::Register<BlockAnimator>();
   engine::ComponentRegistry::Register<ParticleSystem>();

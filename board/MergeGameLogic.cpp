@@ -159,6 +159,7 @@ bool MergeGameLogic::IsChallengeTimeLimited() const {
 }
 
 void MergeGameLogic::Update(float dt) {
+  ReleaseMessageHold();
   if (isGamePaused || !playerData) return;
   if (playerData->isNewUser) {
     Block* b = blockRef[3];

@@ -194,6 +194,7 @@ class MergeGameLogic : public engine::Component {
     Leaving,     // on the way to the start screen
     LastFlight,  // the last needed top number of a time-limited challenge is flying
     RoundOver,   // won or lost: nothing resumes this round, only a new one starts
+    Message,     // the message box: a notice must not cost the player the round behind it
     kCount
   };
   // The popup that goes with a holder; null for the ones that have none.
@@ -240,6 +241,7 @@ class MergeGameLogic : public engine::Component {
   void ShowCommonMessagePanel(const std::string& title, const std::string& content,
                               std::function<void()> callback);
   void HideCommonMessagePanel();
+  void ReleaseMessageHold();
   void AddLoginLog();
   void StartOneNewRoundLog();
   void CheckNeedShowDailyChallengeGuidePanel();

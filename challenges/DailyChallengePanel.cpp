@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "board/MergeGameLogic.h"
 #include "challenges/DailyChallengeManager.h"
 #include "challenges/DailyChallengeSelectPanel.h"
 #include "engine/Clock.h"
@@ -22,7 +21,7 @@ using NexmoorFramework::TimeTool;
 
 namespace {
 
-void ReadParam(const nlohmann::json& f, const char* key, rounds::AnimationParam& p,
+void ReadParam(const nlohmann::json& f, const char* key, frame::AnimationParam& p,
                engine::LayoutContext& ctx) {
   if (auto it = f.find(key); it != f.end() && !p.Read(*it))
     ctx.Error(std::string(key) + ": not an animation setting");
@@ -323,7 +322,7 @@ void DailyChallengePanel::ShowSelectPanel() {
 
 void DailyChallengePanel::ClosePanel() {
   screen::PlayButtonSound();
-  if (board::MergeGameLogic::instance) {
+  if (screen::RoundRunning()) {
     if (frame::UIFacade* f = screen::Facade()) f->ChangeSceneState<frame::StartSceneState>();
     return;
   }

@@ -7,9 +7,9 @@
 #include "challenges/ScreenSupport.h"
 #include "engine/Drawables.h"
 #include "engine/Tween.h"
+#include "frame/AnimationParam.h"
 #include "frame/BasePanel.h"
 #include "frame/TimeTool.h"
-#include "rounds/AnimationParam.h"
 
 namespace challenges {
 
@@ -32,7 +32,7 @@ class DailyChallengePanel : public frame::BasePanel {
   screen::GameObjectRef TextCurMonth, ImageMonthMedal, DateItems, TextMonthCrownNum, ImageMedalProgress;
   screen::GameObjectRef ImageDayCrown, ImageDayCrownEmpty, TextSelectDayInfo, SelectPanel, ImageAnimCrown;
   screen::GameObjectRef ImageMetal3, ImageMetal2, ImageMetal1, ButtonStart;
-  rounds::AnimationParam ScaleParam, FlyParam, FillParam, MetalScaleParam, MetalFlyParam;
+  frame::AnimationParam ScaleParam, FlyParam, FillParam, MetalScaleParam, MetalFlyParam;
 
   std::array<DateItem*, kCellCount> mDateItemList{};
   int mCurYear = 0, mCurMonth = 0, mCurDay = 0;

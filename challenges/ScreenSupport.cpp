@@ -69,4 +69,13 @@ engine::Image* ImageOf(const GameObjectRef& ref) {
   return go ? go->GetComponent<engine::Image>() : nullptr;
 }
 
+RoundControl& Round() {
+  static RoundControl round;
+  return round;
+}
+
+bool RoundRunning() {
+  return Round().running && Round().running();
+}
+
 }  // namespace challenges::screen

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/Drawables.h"
@@ -24,6 +25,15 @@ player::PlayerManager* Players();
 void SetPlayerManagerOverride(player::PlayerManager* pm);
 frame::UIFacade* Facade();
 void PlayButtonSound();
+
+// The round on the game screen, as the board fills it in; all empty while no board runs.
+struct RoundControl {
+  std::function<bool()> running;  // a board is open
+  std::function<void()> resume;
+  std::function<void()> start;  // a new round with the record's current target
+};
+RoundControl& Round();
+bool RoundRunning();
 
 // A reference the layout did not set is the first object below `self` carrying that name.
 void Resolve(engine::GameObject* self, const char* name, GameObjectRef& ref);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "board/MergeGameLogic.h"
 #include "challenges/ChallengeKinds.h"
 #include "challenges/DailyChallengeManager.h"
 #include "engine/Layout.h"
@@ -107,8 +106,7 @@ void SelectItem::StartChallenge() {
   screen::PlayButtonSound();
   if (!mGameTarget) return;
   player::PlayerManager* pm = screen::Players();
-  board::MergeGameLogic* logic = board::MergeGameLogic::instance;
-  if (!logic) {
+  if (!screen::RoundRunning()) {
     if (pm) {
       pm->GetPlayerData()->curGameTarget = *mGameTarget;
       pm->SetDailyChallengeStatus();
@@ -116,12 +114,12 @@ void SelectItem::StartChallenge() {
     if (frame::UIFacade* f = screen::Facade()) f->ChangeSceneState<frame::MergeGameSceneState>();
   } else {
     if (frame::UIFacade* f = screen::Facade()) f->HidePanelInDict(frame::StringManager::DailyChallengePanel);
-    logic->GameResumed();
+    screen::Round().resume();
     if (pm) {
       pm->GetPlayerData()->curGameTarget = *mGameTarget;
       pm->SetDailyChallengeStatus();
     }
-    logic->StartGame();
+    screen::Round().start();
   }
   AddStartChallengeLog();
   if (mCallback) mCallback();

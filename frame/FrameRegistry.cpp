@@ -8,8 +8,6 @@
 #include "frame/LoadingPanel.h"
 #include "frame/MergeGamePanel.h"
 #include "frame/PanelAdapterBase.h"
-#include "rounds/StartPanel.h"
-#include "rounds/StartSceneEventReceiver.h"
 
 namespace frame {
 
@@ -30,23 +28,9 @@ void RegisterFrameComponents() {
   ComponentRegistry::Register<FullScreenFill>();
   ComponentRegistry::Register<LoadingPanel>();
   ComponentRegistry::Register<MergeGamePanel>();
-  ComponentRegistry::Register<rounds::StartPanel>();
-  ComponentRegistry::Register<rounds::StartSceneEventReceiver>();
 
   Bind("LoadNextScene", &MergeGamePanel::LoadNextScene);
   Bind("GameShare", &GameManager::GameShare);
-
-  using rounds::StartPanel;
-  Bind("ClickNumber5", &StartPanel::ClickNumber5);
-  Bind("ClickNumber10", &StartPanel::ClickNumber10);
-  Bind("ClickNumber15", &StartPanel::ClickNumber15);
-  Bind("StartGame", &StartPanel::StartGame);
-  Bind("StartGameWithNewUserGuide", &StartPanel::StartGameWithNewUserGuide);
-  Bind("OpenOrCloseEffect", &StartPanel::OpenOrCloseEffect);
-  Bind("OpenOrCloseVibrate", &StartPanel::OpenOrCloseVibrate);
-  Bind("SendEmail", &StartPanel::SendEmail);
-  Bind("OnRate", &StartPanel::OnRate);
-  Bind("OpenDailyChallenge", &StartPanel::OpenDailyChallenge);
 }
 
 }  // namespace frame

@@ -2,28 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "challenges/DailyChallengeManager.h"
-#include "challenges/GameTargetManager.h"
 #include "engine/Drawables.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
 #include "frame/EventManager.h"
 #include "frame/FactoryManager.h"
+#include "frame/FrameHooks.h"
 #include "frame/GameEvents.h"
-#include "frame/InitEntry.h"
-#include "frame/MergeGameSceneState.h"
 #include "frame/NexmoorEvents.h"
-#include "frame/StartSceneState.h"
 #include "frame/UIFacade.h"
 #include "frame/UIManager.h"
 #include "frame/UIManger.h"
-#include "player/PlayerManager.h"
-#include "services/AdsManager.h"
-#include "services/CrashReporter.h"
-#include "services/NativeManager.h"
-#include "services/PlayGamesManager.h"
-#include "services/Settings.h"
 
 namespace frame {
 
@@ -109,58 +99,8 @@ void GameManager::Awake() {
   OpenSaveStore();
   WatchSaveStore();
   Step("SaveStore");
-  // 6
-  InitEntry::InitManagers();
-  Step("InitManagers");
-  // 7: idle pool instances park under the root and so survive scene loads.
-  if (FactoryManager* f = FactoryManager::Instance()) f->SetItemCollectTrans(gameObject());
-  Step("SetItemCollectTrans");
-  // 8
-  std::vector<engine::AudioSource*> sources;
-  for (auto& c : gameObject()->components())
-    if (auto* s = dynamic_cast<engine::AudioSource*>(c.get())) sources.push_back(s);
-  InitEntry::InitAudioManager(sources);
-  Step("InitAudioManager");
-  // 9
-  const services::Settings& settings = services::Settings::Current();
-  if (rewardedAdUnitId.empty()) rewardedAdUnitId = settings.rewardedAdUnitId;
-  if (crashReporterAppId.empty()) crashReporterAppId = settings.crashReporterAppId;
-  InitEntry::InitAdsManager(rewardedAdUnitId);
-  Step("InitAdsManager");
-  // 10
-  InitEvents();
-  Step("InitEvents");
-  // 11
-  challenges::DailyChallengeManager::Instance()->Init();
-  Step("DailyChallengeManager");
-  // 12
-  services::CrashReporter::Init(crashReporterAppId);
-  services::CrashReporter::EnableUncaughtExceptionHandler();
-  Step("CrashReporter");
-  // 13: before the UI, whose facade copies it.
-  playerManager = std::make_unique<player::PlayerManager>();
-  playerManager->Init();
-  Step("PlayerManager");
-  // 14: makes the facade, the masks and the Loading state.
-  uiManager = std::make_unique<UIManger>();
-  Step("UIManger");
-  // 15
-  nativeManager = std::make_unique<services::NativeManager>();
-  Step("NativeManager");
-  // 16: the first state is entered without a fade; its panels read uiManager when made.
-  UIFacade* facade = uiManager->mUIFacade.get();
-  if (sStartSceneOverride == 1)
-    facade->currentSceneState = std::make_shared<StartSceneState>(facade);
-  else if (sStartSceneOverride == 2)
-    facade->currentSceneState = std::make_shared<MergeGameSceneState>(facade);
-  facade->currentSceneState->EnterScene();
-  Step("EnterScene");
-  // 17
-  challenges::GameTargetManager::Instance()->Init();
-  Step("GameTargetManager");
-  // 18
-  if (auto* pg = services::PlayGamesManager::Instance()) pg->SignIn();
-  Step("SignIn");
+  // 6 onwards: the services, the record, the UI and the first scene state.
+  if (Hooks().startUp) Hooks().startUp(*this);
 }
 
 void GameManager::Start() {
@@ -217,7 +157,7 @@ void GameManager::ShareScreenshot() {
             return engine::Wait::Seconds(kShareDelay);
           case 2:
             // Text only; no screenshot is attached.
-            if (nativeManager) nativeManager->ShareText(services::NativeManager::ShareMessage());
+            if (Hooks().shareText) Hooks().shareText(*this);
             return engine::Wait::Seconds(kShareReturnDelay);
           case 3:
             return engine::Wait::Until([this] { return isFocus; });
@@ -230,14 +170,7 @@ void GameManager::ShareScreenshot() {
 }
 
 void GameManager::OnApplicationPause(bool paused) {
-  if (paused) {
-    // The record first: the reminders must not delay what has to reach storage.
-    if (playerManager) playerManager->SaveData();
-    if (nativeManager) nativeManager->AddNotifications();
-  } else {
-    services::AdsManager::Instance()->ResetShowAdPausedGame();
-    if (nativeManager) nativeManager->RemoveNotifications();
-  }
+  if (Hooks().applicationPause) Hooks().applicationPause(*this, paused);
 }
 
 void GameManager::OnApplicationFocus(bool focus) {
@@ -246,7 +179,7 @@ void GameManager::OnApplicationFocus(bool focus) {
 }
 
 void GameManager::OnApplicationQuit() {
-  if (playerManager) playerManager->SaveData();
+  if (Hooks().applicationQuit) Hooks().applicationQuit(*this);
 }
 
 }  // namespace frame

@@ -20,7 +20,8 @@ namespace frame {
 
 class UIManger;
 
-// The application root, placed once in scene 0. Its Awake runs the start-up sequence; it then
+// The application root, placed once in scene 0. Its Awake runs the start-up sequence (the frame's
+// steps here, the rest from the start-up root's hooks, see FrameHooks.h); it then
 // lives for the whole process, owns the player manager, the UI manager and the native bridge,
 // reacts to pause, focus and quit, shows the loading mask on request and runs the share routine.
 class GameManager : public engine::Component {
@@ -32,9 +33,10 @@ class GameManager : public engine::Component {
   // The root; null before start-up and after its object is gone.
   static GameManager* Instance() { return sInstance.get(); }
 
-  std::unique_ptr<player::PlayerManager> playerManager;
+  // Made by the start-up root (app/); shared so the frame needs only their names.
+  std::shared_ptr<player::PlayerManager> playerManager;
   std::unique_ptr<UIManger> uiManager;
-  std::unique_ptr<services::NativeManager> nativeManager;
+  std::shared_ptr<services::NativeManager> nativeManager;
   bool initPlayerManager = false;
   bool isProcessing = false;
   bool isFocus = false;
@@ -65,6 +67,7 @@ class GameManager : public engine::Component {
 
   // The start-up steps in the order they ran.
   const std::vector<std::string>& StartupSteps() const { return mStartupSteps; }
+  void Step(const char* name) { mStartupSteps.push_back(name); }
 
   static constexpr float kLoadingMaskTimeout = 20.0f;
   static constexpr float kShareDelay = 0.3f;
@@ -74,7 +77,6 @@ class GameManager : public engine::Component {
       "Your progress cannot be saved right now. The game keeps trying; check the free space on the device.";
 
  private:
-  void Step(const char* name) { mStartupSteps.push_back(name); }
   void OpenSaveStore();
   // Tells the player, once, of a save file that was set aside and of saves that fail.
   void WatchSaveStore();

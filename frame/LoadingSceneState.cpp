@@ -3,7 +3,6 @@
 #include "engine/Engine.h"
 #include "frame/StringManager.h"
 #include "frame/UIFacade.h"
-#include "player/PlayerManager.h"
 
 namespace frame {
 

@@ -6,8 +6,7 @@
 #include <utility>
 
 #include "engine/Log.h"
-#include "frame/TenjinManager.h"
-#include "services/AnalyticsService.h"
+#include "frame/FrameHooks.h"
 
 namespace frame {
 
@@ -33,13 +32,13 @@ State& S() {
   return *s;
 }
 
-void OnDependenciesChecked(uint64_t generation, services::DependencyStatus status) {
+void OnDependenciesChecked(uint64_t generation, bool available, const std::string& status) {
   State& s = S();
   {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (generation != s.checkGeneration) return;  // superseded by a later start or a reset
-    if (status == services::DependencyStatus::Available) {
-      services::AnalyticsService::Current().InitializeApp();
+    if (available) {
+      if (Hooks().initializeAnalytics) Hooks().initializeAnalytics();
       // Flag and replay under one lock: no event raised meanwhile is held after the replay
       // or sent before it.
       s.isFirebaseInitSucceed = true;
@@ -47,8 +46,7 @@ void OnDependenciesChecked(uint64_t generation, services::DependencyStatus statu
       return;
     }
   }
-  engine::Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
-                     services::DependencyStatusName(status));
+  engine::Log::Error("Could not resolve all Firebase dependencies: " + status);
 }
 
 }  // namespace
@@ -65,24 +63,27 @@ void LogManager::InitFirebaseSDK() {
     s.isFirebaseInitSucceed = false;
     generation = ++s.checkGeneration;
   }
-  services::AnalyticsService::Current().CheckAndFixDependenciesAsync(
-      [generation](services::DependencyStatus status) { OnDependenciesChecked(generation, status); });
+  if (Hooks().checkAnalytics)
+    Hooks().checkAnalytics([generation](bool available, const std::string& status) {
+      OnDependenciesChecked(generation, available, status);
+    });
 }
 
 void LogManager::LogFirebaseEvent(const std::string& name) {
   State& s = S();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
-  if (s.isFirebaseInitSucceed)
-    services::AnalyticsService::Current().LogEvent(name);
-  else
+  if (s.isFirebaseInitSucceed) {
+    if (Hooks().logAnalytics) Hooks().logAnalytics(name);
+  } else {
     s.saveLogName.push_back(name);
+  }
 }
 
 void LogManager::LogFirebaseEvent(const std::string& name, const std::string& paramKey, int paramValue) {
   State& s = S();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   if (s.isFirebaseInitSucceed) {
-    services::AnalyticsService::Current().LogEvent(name, paramKey, paramValue);
+    if (Hooks().logAnalyticsWithParam) Hooks().logAnalyticsWithParam(name, paramKey, paramValue);
     return;
   }
   auto it = s.paramIndex.find(name);
@@ -103,12 +104,7 @@ void LogManager::LogCommonEvent(const std::string& name, const std::string& para
 
 void LogManager::LogTenjinCommonEvent(const std::string& name, const std::string& paramKey, int paramValue) {
   if (name.empty()) return;
-  TenjinManager* tenjin = TenjinManager::Instance();
-  if (!tenjin) return;  // the application is quitting
-  if (paramKey.empty())
-    tenjin->SendTenjinEvent(name);
-  else
-    tenjin->SendTenjinEventWithValue(name, paramValue);
+  if (Hooks().sendAttribution) Hooks().sendAttribution(name, paramKey, paramValue);
 }
 
 void LogManager::LogAllPlatformEvent(const std::string& name, const std::string& paramKey, int paramValue) {

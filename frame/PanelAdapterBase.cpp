@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
-#include "services/BasePlatform.h"
+#include "frame/FrameHooks.h"
 
 namespace frame {
 
@@ -30,13 +30,13 @@ int PanelAdapterBase::BottomMoveUpHeight(float naviHeightPixels, int screenHeigh
 void PanelAdapterBase::Start() {
   engine::Engine& eng = engine::Engine::Current();
   titleMoveDownHeight = kTitleMoveDownHeight;
-  bottomMoveUpHeight = BottomMoveUpHeight(services::BasePlatform::Instance()->GetBottomNaviHeight(),
+  bottomMoveUpHeight = BottomMoveUpHeight(Hooks().bottomNaviHeight ? Hooks().bottomNaviHeight() : 0.0f,
                                           eng.screenHeight, eng.viewSize.y / 2);
   RunScreenAdaptation();
 }
 
 void PanelAdapterBase::RunScreenAdaptation() {
-  if (!services::BasePlatform::Instance()->IsNotchScreen()) return;
+  if (!Hooks().notchScreen || !Hooks().notchScreen()) return;
   engine::GameObject* go = gameObject();
   switch (panelType) {
     case PanelType::BOTTOM:

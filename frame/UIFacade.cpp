@@ -3,10 +3,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "frame/FactoryManager.h"
+#include "frame/FrameHooks.h"
 #include "frame/GameManager.h"
 #include "frame/UIManger.h"
-#include "player/PlayerManager.h"
-#include "services/AudioManager.h"
 
 namespace frame {
 
@@ -171,31 +170,31 @@ IBasePanel* UIFacade::GetPanel(const std::string& uiPanelName) const {
 }
 
 bool UIFacade::NeedsGameScene() const {
-  const player::PlayerData* d = mPlayerManager ? mPlayerManager->GetPlayerData() : nullptr;
-  return d && (d->isInGaming || d->isNewUser);
+  return Hooks().needsGameScene && Hooks().needsGameScene(mPlayerManager);
 }
 
 // ---------------------------------------------------------------- audio pass-throughs
 
 void UIFacade::PlayButtonAudioClip() {
   FactoryManager* f = FactoryManager::Instance();
-  services::AudioManager::Instance()->PlayEffectMusic(f ? f->GetAudioClip("buttonPress") : nullptr);
+  const engine::AudioClip* clip = f ? f->GetAudioClip("buttonPress") : nullptr;
+  if (Hooks().playEffect) Hooks().playEffect(clip);
 }
 
 void UIFacade::CloseOrOpenBGMusic() {
-  services::AudioManager::Instance()->CloseOrOpenBGMusic();
+  if (Hooks().toggleBgMusic) Hooks().toggleBgMusic();
 }
 void UIFacade::CloseOrOpenEffectMusic() {
-  services::AudioManager::Instance()->CloseOrOpenEffectMusic();
+  if (Hooks().toggleEffectMusic) Hooks().toggleEffectMusic();
 }
 bool UIFacade::IsEffectOpen() const {
-  return services::AudioManager::Instance()->IsEffectOpen();
+  return Hooks().effectOn && Hooks().effectOn();
 }
 void UIFacade::OpenOrCloseVibrate() {
-  services::AudioManager::Instance()->OpenOrCloseVibrate();
+  if (Hooks().toggleVibrate) Hooks().toggleVibrate();
 }
 bool UIFacade::IsVibrateOpen() const {
-  return services::AudioManager::Instance()->IsVibrateOpen();
+  return Hooks().vibrateOn && Hooks().vibrateOn();
 }
 
 }  // namespace frame

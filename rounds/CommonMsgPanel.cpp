@@ -16,6 +16,39 @@ const std::function<void()>& CommonMsgPanel::NoAction() {
 
 CommonMsgPanel::CommonMsgPanel() : mOKAction(NoAction()) {}
 
+std::string CommonMsgPanel::WrapToLines(const std::string& text, size_t maxChars) {
+  if (maxChars < 8 || text.find('\n') != std::string::npos) return text;
+  std::string out, line;
+  auto flush = [&] {
+    if (!out.empty()) out += '\n';
+    out += line;
+    line.clear();
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find(' ', i);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(i, end - i);
+    i = end + 1;
+    // A word longer than a line (a file path) breaks after a '/' where it can, else anywhere.
+    while (word.size() > maxChars) {
+      if (!line.empty()) flush();
+      size_t cut = word.rfind('/', maxChars - 1);
+      cut = (cut == std::string::npos || cut == 0) ? maxChars : cut + 1;
+      while (cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+        --cut;  // whole UTF-8
+      line = word.substr(0, cut);
+      flush();
+      word = word.substr(cut);
+    }
+    if (!line.empty() && line.size() + 1 + word.size() > maxChars) flush();
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) flush();
+  return out;
+}
+
 void CommonMsgPanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
   ctx.RefObject(fields, "TextTitle", TextTitle);
   ctx.RefObject(fields, "TextContent", TextContent);
@@ -64,7 +97,12 @@ void CommonMsgPanel::InitCommonMsgPanel(const std::string& content, const std::s
   panel::Resolve(gameObject(), "TextTitle", TextTitle);
   panel::Resolve(gameObject(), "TextContent", TextContent);
   panel::SetText(TextTitle, title);
-  panel::SetText(TextContent, content);
+  // Long messages (a file's path) are broken into lines that fit the box.
+  std::string shown = content;
+  if (engine::GameObject* box = TextContent.get())
+    if (auto* t = box->GetComponent<engine::Text>(); t && t->fontSize > 0 && box->size.x > 0)
+      shown = WrapToLines(content, static_cast<size_t>(box->size.x / (t->fontSize * kCharWidth)));
+  panel::SetText(TextContent, shown);
   mOKAction = std::move(okAction);
 }
 

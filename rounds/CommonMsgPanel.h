@@ -34,6 +34,11 @@ class CommonMsgPanel : public frame::BasePanel, public board::ICommonMsgPanel {
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
 
   static const std::function<void()>& NoAction();
+  // Breaks a message into lines of at most maxChars bytes, at spaces, and inside a long word after a '/'.
+  // A text that already holds line breaks is kept as it is.
+  static std::string WrapToLines(const std::string& text, size_t maxChars);
+  // The font's mean glyph width as a share of its size: enough for the wider letters of a line.
+  static constexpr float kCharWidth = 0.56f;
 
  private:
   // The scene the box came from, once it has been lifted over the kept panels; it goes with it.

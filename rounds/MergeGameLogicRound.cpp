@@ -202,6 +202,8 @@ MergeGameLogic::GameObjectRef* MergeGameLogic::PanelOfHolder(PauseHolder h) {
     case PauseHolder::RoundOver:
     case PauseHolder::kCount:
       return nullptr;
+    case PauseHolder::Message:
+      return &pnl_CommonMsg;
   }
   return nullptr;
 }
@@ -236,6 +238,8 @@ const char* MergeGameLogic::PauseHolderName(PauseHolder h) {
       return "LastFlight";
     case PauseHolder::RoundOver:
       return "RoundOver";
+    case PauseHolder::Message:
+      return "Message";
     case PauseHolder::kCount:
       break;
   }
@@ -248,7 +252,8 @@ constexpr unsigned Bit(MergeGameLogic::PauseHolder h) {
 }
 // Holders that are no popup: the grey-out and the last flight keep the mask hidden.
 constexpr unsigned kNoMask =
-    Bit(MergeGameLogic::PauseHolder::LastFlight) | Bit(MergeGameLogic::PauseHolder::RoundOver);
+    Bit(MergeGameLogic::PauseHolder::LastFlight) | Bit(MergeGameLogic::PauseHolder::RoundOver) |
+    Bit(MergeGameLogic::PauseHolder::Message);  // the box is drawn over everything on its own
 }  // namespace
 
 void MergeGameLogic::HoldPause(PauseHolder h) {
@@ -512,10 +517,19 @@ void MergeGameLogic::ShowCommonMessagePanel(const std::string& title, const std:
                                             std::function<void()> callback) {
   if (auto* p = PanelOf<ICommonMsgPanel>(pnl_CommonMsg)) p->Init(content, title, std::move(callback));
   ShowObject(pnl_CommonMsg, true);
+  if (pnl_CommonMsg.get()) HoldPause(PauseHolder::Message);
 }
 
 void MergeGameLogic::HideCommonMessagePanel() {
   ShowObject(pnl_CommonMsg, false);
+  ReleaseMessageHold();
+}
+
+void MergeGameLogic::ReleaseMessageHold() {
+  // The box also closes itself (its OK) and leaves with its scene; whichever way, play goes on.
+  if (!IsPauseHeld(PauseHolder::Message)) return;
+  engine::GameObject* box = pnl_CommonMsg.get();
+  if (!box || !box->activeInHierarchy()) ReleasePause(PauseHolder::Message);
 }
 
 // ---------------------------------------------------------------- logs, sounds, vibration

@@ -15,6 +15,8 @@
 #include "rounds/GameRewardAdPanel.h"
 #include "rounds/GameScorePanel.h"
 #include "rounds/NormalGameTitlePanel.h"
+#include "rounds/StartPanel.h"
+#include "rounds/StartSceneEventReceiver.h"
 
 namespace rounds {
 
@@ -55,6 +57,8 @@ void RegisterRoundsComponents() {
   ComponentRegistry::Register<DailyChallengeFailPanel>();
   ComponentRegistry::Register<GameDebugPanel>();
   ComponentRegistry::Register<DebugPanelOpener>();
+  ComponentRegistry::Register<StartPanel>();
+  ComponentRegistry::Register<StartSceneEventReceiver>();
 
   Bind("ClickResume", &GamePausePanel::ClickResume);
   Bind("ClickClose", &GamePausePanel::ClickClose);
@@ -105,6 +109,17 @@ void RegisterRoundsComponents() {
   Bind("ClickUpMoreRow", &GameDebugPanel::ClickUpMoreRow);
   Bind("Close", &GameDebugPanel::Close);
   Bind("ShowDebugPanel", &DebugPanelOpener::ShowDebugPanel);
+
+  Bind("ClickNumber5", &StartPanel::ClickNumber5);
+  Bind("ClickNumber10", &StartPanel::ClickNumber10);
+  Bind("ClickNumber15", &StartPanel::ClickNumber15);
+  Bind("StartGame", &StartPanel::StartGame);
+  Bind("StartGameWithNewUserGuide", &StartPanel::StartGameWithNewUserGuide);
+  Bind("OpenOrCloseEffect", &StartPanel::OpenOrCloseEffect);
+  Bind("OpenOrCloseVibrate", &StartPanel::OpenOrCloseVibrate);
+  Bind("SendEmail", &StartPanel::SendEmail);
+  Bind("OnRate", &StartPanel::OnRate);
+  Bind("OpenDailyChallenge", &StartPanel::OpenDailyChallenge);
 }
 
 }  // namespace rounds

@@ -9,16 +9,4 @@ struct DeviceHooks {
   bool (*setClipboard)(const char* text) = nullptr;
 };
 
-// The SDL forms, in platform/sdl/SdlRumble.cpp: only programs linking the SDL platform have them.
-namespace sdl {
-bool RumbleControllers(int milliseconds);
-bool SetClipboardText(const char* text);
-inline DeviceHooks Hooks() {
-  DeviceHooks h;
-  h.rumble = &RumbleControllers;
-  h.setClipboard = &SetClipboardText;
-  return h;
-}
-}  // namespace sdl
-
 }  // namespace services

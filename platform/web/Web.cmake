@@ -60,8 +60,8 @@ function(quorbit_web_page target main)
     ${CMAKE_BINARY_DIR}/assets.stamp)
 endfunction()
 
-quorbit_web_page(quorbit ${WEB_DIR}/WebMain.cpp)
+quorbit_web_page(quorbit ${CMAKE_SOURCE_DIR}/app/WebMain.cpp)
 # The frame-time measurement page (make bench-web); not part of the game's build.
-quorbit_web_page(quorbit_measure ${WEB_DIR}/WebMain.cpp)
+quorbit_web_page(quorbit_measure ${CMAKE_SOURCE_DIR}/app/WebMain.cpp)
 target_compile_definitions(quorbit_measure PRIVATE QUORBIT_WEB_MEASURE)
 set_target_properties(quorbit_measure PROPERTIES EXCLUDE_FROM_ALL ON)

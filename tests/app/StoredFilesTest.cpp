@@ -11,6 +11,7 @@
 
 #include "RunBinary.h"
 #include "tests/common/Files.h"
+#include "tests/common/ShownText.h"
 
 namespace {
 
@@ -27,12 +28,7 @@ using testkit::WriteFile;
 // How many shown texts hold `part`.
 int Shown(const BinaryRun& r, const std::string& part) {
   int n = 0;
-  for (const auto& j : r.json)
-    if (j.is_array())
-      for (const auto& o : j)
-        if (o.contains("text") && o["text"].is_string() &&
-            o["text"].get<std::string>().find(part) != std::string::npos)
-          ++n;
+  for (const auto& j : r.json) n += testkit::CountShown(j, part);
   return n;
 }
 

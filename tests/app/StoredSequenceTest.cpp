@@ -20,6 +20,7 @@
 #include "RunBinary.h"
 #include "tests/common/Env.h"
 #include "tests/common/Files.h"
+#include "tests/common/ShownText.h"
 
 namespace {
 
@@ -40,13 +41,7 @@ int Lines(const std::string& text, const std::string& part) {
 }
 
 int Shown(const nlohmann::json& tree, const std::string& part) {
-  int n = 0;
-  if (!tree.is_array()) return 0;
-  for (const auto& o : tree)
-    if (o.contains("text") && o["text"].is_string() &&
-        o["text"].get<std::string>().find(part) != std::string::npos)
-      ++n;
-  return n;
+  return testkit::CountShown(tree, part);
 }
 
 const char kDamageNotice[] = "Earlier progress could not be read";

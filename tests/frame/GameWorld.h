@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameRoot.h"
 #include "engine/Audio.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
@@ -20,6 +21,7 @@
 #include "frame/UIFacade.h"
 #include "frame/UIManger.h"
 #include "player/PlayerManager.h"
+#include "rounds/RoundsRegistry.h"
 #include "services/ServiceRuns.h"
 #include "tests/common/TestAssets.h"
 
@@ -75,7 +77,9 @@ class GameWorld {
   std::unique_ptr<engine::Engine> eng;
 
   GameWorld() {
+    quorbit::InstallGameRoot();
     frame::RegisterFrameComponents();
+    rounds::RegisterRoundsComponents();
     engine::ComponentRegistry::Register<ProbePanel>();
     ProbePanel::Calls().clear();
     engine::Log::SetStderr(false);

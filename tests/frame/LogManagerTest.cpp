@@ -7,9 +7,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "frame/LogManager.h"
-#include "frame/TenjinManager.h"
 #include "services/AnalyticsService.h"
 #include "services/AttributionService.h"
+#include "services/TenjinManager.h"
 #include "tests/common/TestAssets.h"
 
 using frame::LogManager;
@@ -181,7 +181,7 @@ TEST_F(LogManagerTest, AttributionEventsWithoutARunningWorldAreDropped) {
   ASSERT_FALSE(engine::Engine::HasCurrent());
   LogManager::LogTenjinCommonEvent("login_7D", "", 0);
   LogManager::LogAllPlatformEvent("Both", "k", 1);
-  EXPECT_EQ(frame::TenjinManager::Instance(), nullptr);
+  EXPECT_EQ(services::TenjinManager::Instance(), nullptr);
   EXPECT_TRUE(analytics.sent.empty());
   EXPECT_EQ(HeldText(), std::vector<std::string>{"Both:k=1"});
 }
@@ -224,7 +224,7 @@ class TenjinTest : public LogManagerTest {
 };
 
 TEST_F(TenjinTest, EventsBeforeTheSessionOpensAreDropped) {
-  ASSERT_NE(frame::TenjinManager::Instance(), nullptr);
+  ASSERT_NE(services::TenjinManager::Instance(), nullptr);
   LogManager::LogTenjinCommonEvent("login_7D", "", 0);
   Frame();  // the first frame opens the session
   EXPECT_EQ(client->connects, 1);
@@ -235,7 +235,7 @@ TEST_F(TenjinTest, EventsBeforeTheSessionOpensAreDropped) {
 }
 
 TEST_F(TenjinTest, AValueIsSentAsDecimalTextAndTheKeyIsDropped) {
-  frame::TenjinManager::Instance();
+  services::TenjinManager::Instance();
   Frame();
   struct Case {
     const char* name;
@@ -259,7 +259,7 @@ TEST_F(TenjinTest, AValueIsSentAsDecimalTextAndTheKeyIsDropped) {
 }
 
 TEST_F(TenjinTest, TheSessionIsRenewedOnResumeOnly) {
-  frame::TenjinManager::Instance();
+  services::TenjinManager::Instance();
   Frame();
   engine.SendPause(true);
   EXPECT_EQ(client->connects, 1);
@@ -268,7 +268,7 @@ TEST_F(TenjinTest, TheSessionIsRenewedOnResumeOnly) {
 }
 
 TEST_F(TenjinTest, AllPlatformEventsReachBothServices) {
-  frame::TenjinManager::Instance();
+  services::TenjinManager::Instance();
   Frame();
   StartAndFinish();
   LogManager::LogAllPlatformEvent("FinishOneRound", "CurScore", 42);

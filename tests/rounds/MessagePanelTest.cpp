@@ -1,4 +1,6 @@
 // The message box of the game screen, opened and closed through the event bus.
+#include <sstream>
+
 #include "GameScreenFixture.h"
 #include "frame/EventManager.h"
 #include "frame/NexmoorEvents.h"
@@ -25,6 +27,82 @@ TEST_F(MessagePanelTest, AnEventOpensItWithTitleAndContentAndAnotherClosesIt) {
   EXPECT_EQ(TextOf("pnl_CommonMsg/TextContent"), "Is the latest date");
   Send(false, "", "", nullptr);
   EXPECT_FALSE(Active("pnl_CommonMsg"));
+}
+
+TEST_F(MessagePanelTest, ALongMessageIsBrokenIntoLinesThatFitTheBox) {
+  Open();
+  const std::string path = "/home/player/.local/share/Nexmoor/Quorbit/save.db.unreadable";
+  const std::string msg =
+      "Earlier progress could not be read. The old save file is kept as " + path + " and a new game begins.";
+  Send(true, "Tips", msg, nullptr);
+  const std::string shown = TextOf("pnl_CommonMsg/TextContent");
+  engine::GameObject* box = Obj("pnl_CommonMsg/TextContent");
+  ASSERT_NE(box, nullptr);
+  const auto* t = box->GetComponent<engine::Text>();
+  const size_t fits = static_cast<size_t>(box->size.x / (t->fontSize * rounds::CommonMsgPanel::kCharWidth));
+  std::string joined, line;
+  std::istringstream lines(shown);
+  int count = 0;
+  while (std::getline(lines, line)) {
+    ++count;
+    EXPECT_LE(line.size(), fits) << line;
+    joined += line;
+  }
+  EXPECT_GE(count, 3);
+  // Nothing is lost: without the breaks (and the spaces they replaced) it is the message.
+  std::string plain;
+  for (char c : msg)
+    if (c != ' ') plain += c;
+  std::string back;
+  for (char c : joined)
+    if (c != ' ') back += c;
+  EXPECT_EQ(back, plain);
+  EXPECT_NE(shown.find("/\n"), std::string::npos) << "a path breaks after a '/':\n" << shown;
+}
+
+// A notice in the middle of a round ("progress cannot be saved") must not let rows rise behind it.
+TEST_F(MessagePanelTest, TheBoxHoldsARunningRoundUntilItIsClosedEitherWay) {
+  struct Case {
+    const char* name;
+    bool closeByOk;
+  };
+  for (Case c : {Case{"OK", true}, Case{"a hide event", false}}) {
+    SCOPED_TRACE(c.name);
+    Open();
+    ASSERT_FALSE(logic->isGamePaused);
+    Send(true, "Tips", "Your progress cannot be saved right now.", nullptr);
+    const float timer = logic->curLevelTimer;
+    Seconds(2);
+    EXPECT_TRUE(logic->isGamePaused);
+    EXPECT_FLOAT_EQ(logic->curLevelTimer, timer) << "the round ran behind the box";
+    if (c.closeByOk)
+      Tap("btn_ConfirmCallback");
+    else
+      Send(false, "", "", nullptr);
+    Frames(2);
+    EXPECT_FALSE(Active("pnl_CommonMsg"));
+    EXPECT_FALSE(logic->isGamePaused);
+    EXPECT_GT(logic->curLevelTimer, timer);
+    // Closing it does not free a board that something else still holds.
+    logic->ShowGamePausedPanel();
+    Send(true, "Tips", "Another notice", nullptr);
+    Tap("btn_ConfirmCallback");
+    Frames(2);
+    EXPECT_TRUE(logic->isGamePaused);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST(MessageWrap, ShortTextsAndTextsWithBreaksStayAsTheyAre) {
+  using rounds::CommonMsgPanel;
+  EXPECT_EQ(CommonMsgPanel::WrapToLines("Is the latest date", 30), "Is the latest date");
+  EXPECT_EQ(CommonMsgPanel::WrapToLines("one\ntwo three four five six seven", 10),
+            "one\ntwo three four five six seven");
+  EXPECT_EQ(CommonMsgPanel::WrapToLines("aaaa bbbb cccc dddd", 9), "aaaa bbbb\ncccc dddd");
+  EXPECT_EQ(CommonMsgPanel::WrapToLines("abcdefghijklmnopqrst", 8), "abcdefgh\nijklmnop\nqrst");
+  // A multi-byte letter is never cut in two.
+  EXPECT_EQ(CommonMsgPanel::WrapToLines("abcdefg\xC3\xA9xyz", 8), "abcdefg\n\xC3\xA9xyz");
 }
 
 TEST_F(MessagePanelTest, OkClosesABoxWithoutActionAndLeavesOneWithAnActionOpen) {

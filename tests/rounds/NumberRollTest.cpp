@@ -9,7 +9,7 @@
 
 #include "engine/Drawables.h"
 #include "engine/Engine.h"
-#include "rounds/AnimationParam.h"
+#include "frame/AnimationParam.h"
 #include "rounds/AnimationTemplateBase.h"
 #include "rounds/NumberRollAnimation.h"
 
@@ -166,7 +166,7 @@ TEST(AnimationTemplateBaseTest, DisposesInTheOrderAddedOnceAndIgnoresNull) {
 }
 
 TEST(AnimationParamTest, ReadsTheEaseAndDurationOfALayout) {
-  rounds::AnimationParam p;
+  frame::AnimationParam p;
   EXPECT_TRUE(p.Read(nlohmann::json::parse(R"({"AnimationCurve": "InOutQuart", "Duration": 0.4})")));
   EXPECT_EQ(p.AnimationCurve, engine::Ease::InOutQuart);
   EXPECT_FLOAT_EQ(p.Duration, 0.4f);
@@ -175,7 +175,7 @@ TEST(AnimationParamTest, ReadsTheEaseAndDurationOfALayout) {
   };
   for (const Bad& b : {Bad{R"({"AnimationCurve": "Wobbly"})"}, Bad{R"({"AnimationCurve": 3})"},
                        Bad{R"({"Duration": "long"})"}, Bad{R"({"Duration": -1})"}, Bad{"[]"}}) {
-    rounds::AnimationParam q = p;
+    frame::AnimationParam q = p;
     EXPECT_FALSE(q.Read(nlohmann::json::parse(b.json))) << b.json;
     EXPECT_EQ(q.AnimationCurve, p.AnimationCurve) << b.json;
     EXPECT_FLOAT_EQ(q.Duration, p.Duration) << b.json;

@@ -5,14 +5,12 @@
 #include "frame/MonoSingleton.h"
 
 namespace services {
-class AttributionService;
-}
 
-namespace frame {
+class AttributionService;
 
 // Opens the attribution session on its first frame and renews it on every return to the
 // foreground; sends attribution events once the session exists.
-class TenjinManager : public MonoSingleton<TenjinManager> {
+class TenjinManager : public frame::MonoSingleton<TenjinManager> {
   QB_COMPONENT(TenjinManager)
  public:
   void Start() override;
@@ -26,4 +24,4 @@ class TenjinManager : public MonoSingleton<TenjinManager> {
   std::shared_ptr<services::AttributionService> instance;
 };
 
-}  // namespace frame
+}  // namespace services

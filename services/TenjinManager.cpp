@@ -1,20 +1,20 @@
-#include "frame/TenjinManager.h"
+#include "services/TenjinManager.h"
 
 #include "frame/LogManager.h"
 #include "services/AttributionService.h"
 #include "services/Settings.h"
 
-namespace frame {
+namespace services {
 
 void TenjinManager::Start() {
-  LogManager::Log("TenjinManager: connecting the attribution session");
-  instance = services::AttributionService::GetInstance(services::Settings::Current().attributionApiKey);
+  frame::LogManager::Log("TenjinManager: connecting the attribution session");
+  instance = AttributionService::GetInstance(Settings::Current().attributionApiKey);
   if (instance) instance->Connect();
 }
 
 void TenjinManager::OnApplicationPause(bool paused) {
   if (paused) return;
-  LogManager::Log("TenjinManager: reconnecting the attribution session");
+  frame::LogManager::Log("TenjinManager: reconnecting the attribution session");
   if (instance) instance->Connect();
 }
 
@@ -26,4 +26,4 @@ void TenjinManager::SendTenjinEventWithValue(const std::string& name, int value)
   if (instance) instance->SendEventWithValue(name, std::to_string(value));
 }
 
-}  // namespace frame
+}  // namespace services

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/SceneInfo.h"
 #include "board/MergeGameLogic.h"
 #include "frame/MergeGameSceneState.h"
-#include "frame/SceneInfo.h"
 #include "tests/frame/GameWorld.h"
 
 using frametest::GameWorld;
@@ -14,7 +14,7 @@ namespace {
 
 nlohmann::json Describe() {
   nlohmann::json out;
-  frame::DescribeScene(out);
+  quorbit::DescribeScene(out);
   return out;
 }
 

@@ -1,4 +1,4 @@
-#include "frame/SceneInfo.h"
+#include "app/SceneInfo.h"
 
 #include "board/MergeGameLogic.h"
 #include "engine/Engine.h"
@@ -7,7 +7,7 @@
 #include "frame/UIManger.h"
 #include "rounds/StartSceneEventReceiver.h"
 
-namespace frame {
+namespace quorbit {
 
 namespace {
 void AddIfActive(nlohmann::json& panels, const engine::Ref<engine::GameObject>& ref) {
@@ -17,9 +17,9 @@ void AddIfActive(nlohmann::json& panels, const engine::Ref<engine::GameObject>& 
 }  // namespace
 
 void DescribeScene(nlohmann::json& out) {
-  GameManager* root = GameManager::Instance();
-  UIManger* ui = root ? root->uiManager.get() : nullptr;
-  UIFacade* facade = ui ? ui->mUIFacade.get() : nullptr;
+  frame::GameManager* root = frame::GameManager::Instance();
+  frame::UIManger* ui = root ? root->uiManager.get() : nullptr;
+  frame::UIFacade* facade = ui ? ui->mUIFacade.get() : nullptr;
   out["state"] = facade && facade->currentSceneState ? nlohmann::json(facade->currentSceneState->Name())
                                                      : nlohmann::json(nullptr);
   out["changing"] = facade ? facade->isSceneChanging : false;
@@ -47,4 +47,4 @@ void DescribeScene(nlohmann::json& out) {
     out["paused"] = nullptr;
 }
 
-}  // namespace frame
+}  // namespace quorbit

@@ -1,8 +1,8 @@
-#include "rounds/AnimationParam.h"
+#include "frame/AnimationParam.h"
 
 #include <string>
 
-namespace rounds {
+namespace frame {
 
 bool AnimationParam::ParseEase(const std::string& name, engine::Ease& out) {
   using engine::Ease;
@@ -41,4 +41,4 @@ bool AnimationParam::Read(const nlohmann::json& j) {
   return ok;
 }
 
-}  // namespace rounds
+}  // namespace frame

@@ -3,7 +3,7 @@
 
 #include "engine/Tween.h"
 
-namespace rounds {
+namespace frame {
 
 // The easing and length of one tween, set in a layout:
 // {"AnimationCurve": "OutQuad", "Duration": 0.3}.
@@ -17,4 +17,4 @@ struct AnimationParam {
   static bool ParseEase(const std::string& name, engine::Ease& out);
 };
 
-}  // namespace rounds
+}  // namespace frame

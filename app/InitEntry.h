@@ -6,7 +6,7 @@ namespace engine {
 class AudioSource;
 }
 
-namespace frame {
+namespace quorbit {
 
 // The start-up steps that touch the framework singletons.
 class InitEntry {
@@ -17,4 +17,4 @@ class InitEntry {
   static void InitAdsManager(const std::string& rewardedAdUnitId);
 };
 
-}  // namespace frame
+}  // namespace quorbit
