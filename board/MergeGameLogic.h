@@ -124,6 +124,15 @@ class MergeGameLogic : public engine::Component {
 
   // ---- merge (MergeGameLogicMerge.cpp) ----
   bool CheckMergePlus(int newIndex, int oldIndex);
+  // The steps of CheckMergePlus: group g moving by d, the block in cell m merging into cell t,
+  // the target groups' cells collected in targets.
+  void ClearReservationsUnder(const IndexList& g);
+  bool MergeGroupInto(const IndexList& g, int d, IndexList& targets);
+  void MergeBlockInto(int m, int t, IndexList& targets);
+  void MergeIntoTwenty(int m, int t);
+  void MergeIntoNext(int m, int t);
+  void SettleAfterMerge(IndexList& g, int d, const IndexList& targets);
+  void AdvanceTutorialAfterMerge();
   int GetCurrentMaxNumber() const;
   void AddGameScore(int addScore);
   void AddTwentyNumber();

@@ -10,6 +10,36 @@ namespace board {
 using engine::Vec3;
 using MC = MergeConstantManager;
 
+namespace {
+
+// -1 below lo, +1 above hi, 0 within.
+int Beyond(float v, float lo, float hi) {
+  return v < lo ? -1 : (v > hi ? 1 : 0);
+}
+
+// What stops a block of `number` dragged out of cell `at`: a neighbour of another number; the
+// cells of the dragged group itself never do.
+struct DragStop {
+  const MergeGameLogic& logic;
+  int at, number;
+  const IndexList* group;
+
+  // The neighbour dc columns and dr rows away (each -1, 0 or +1); off the board stops nothing.
+  bool Stops(int dc, int dr) const {
+    const int col = MergeGameLogic::CalBlockXColumn(at), row = MergeGameLogic::CalBlockYRow(at);
+    if ((dc < 0 && col <= 0) || (dc > 0 && col >= MergeGameLogic::kColumns - 1)) return false;
+    if ((dr < 0 && row <= 0) || (dr > 0 && row >= MC::BLOCKYROWCOUNT - 1)) return false;
+    const int cell = at + dc + dr * MergeGameLogic::kColumns;
+    if (!InBoard(cell)) return false;
+    Block* o = logic.blockRef[cell];
+    if (!o) return false;
+    if (group && group->contains(cell)) return false;
+    return o->blockNumber != number;
+  }
+};
+
+}  // namespace
+
 bool MergeGameLogic::CheckIndexCanMerge(int newIndex, int blockNumber) const {
   Block* b = InBoard(newIndex) ? blockRef[newIndex] : nullptr;
   return b && b->blockNumber == blockNumber;
@@ -73,44 +103,14 @@ void MergeGameLogic::LimitBlockPos(float& x, float& y, float lastY, int i, int n
   const Vec3 c = CalBlockPos(i);
   const float L = c.x - MC::BLOCKMOVESPACEX, R = c.x + MC::BLOCKMOVESPACEX;
   const float B = c.y - MC::BLOCKMOVESPACEY, T = c.y + MC::BLOCKMOVESPACEY;
-  const int col = CalBlockXColumn(i), row = CalBlockYRow(i);
-  auto blocks = [&](int cell) {
-    if (!InBoard(cell)) return false;
-    Block* o = blockRef[cell];
-    if (!o) return false;
-    if (group && group->contains(cell)) return false;
-    return o->blockNumber != number;
-  };
-  if (x < L) {
-    if (col > 0 && blocks(i - 1)) x = L;
-    if (lastY < B) {
-      if (row > 0 && col > 0 && blocks(i - 7)) x = L;
-    } else if (lastY > T) {
-      if (row < 7 && col > 0 && blocks(i + 5)) x = L;
-    }
-  } else if (x > R) {
-    if (col < 5 && blocks(i + 1)) x = R;
-    if (lastY < B) {
-      if (row > 0 && col < 5 && blocks(i - 5)) x = R;
-    } else if (lastY > T) {
-      if (row < 7 && col < 5 && blocks(i + 7)) x = R;
-    }
-  }
-  if (y < B) {
-    if (row > 0 && blocks(i - 6)) y = B;
-    if (x < L) {
-      if (row > 0 && col > 0 && blocks(i - 7)) y = B;
-    } else if (x > R) {
-      if (row > 0 && col < 5 && blocks(i - 5)) y = B;
-    }
-  } else if (y > T) {
-    if (row < 7 && blocks(i + 6)) y = T;
-    if (x < L) {
-      if (row < 7 && col > 0 && blocks(i + 5)) y = T;
-    } else if (x > R) {
-      if (row < 7 && col < 5 && blocks(i + 7)) y = T;
-    }
-  }
+  const DragStop stop{*this, i, number, group};
+  // Past an edge, the neighbour on that side holds the block at the edge, and so does the corner
+  // cell it heads for: sideways toward the row it came from, then upward or downward toward the
+  // column it is in after the sideways limit.
+  const int sx = Beyond(x, L, R), lastSy = Beyond(lastY, B, T);
+  if (sx != 0 && (stop.Stops(sx, 0) || (lastSy != 0 && stop.Stops(sx, lastSy)))) x = sx < 0 ? L : R;
+  const int sy = Beyond(y, B, T), nowSx = Beyond(x, L, R);
+  if (sy != 0 && (stop.Stops(0, sy) || (nowSx != 0 && stop.Stops(nowSx, sy)))) y = sy < 0 ? B : T;
 }
 
 Vec3 MergeGameLogic::ModifyBlockPos(Vec3 blockPos, Vec3 lastBlockPos, int blockIndex) const {

@@ -20,7 +20,19 @@ bool MergeGameLogic::CheckMergePlus(int newIndex, int oldIndex) {
   FindAllConnectIndexes(oldIndex, g);
   const int d = newIndex - oldIndex;
 
-  // A falling group's reservations under it go, merge or not.
+  ClearReservationsUnder(g);
+  if (!MergeGroupInto(g, d, targets)) return false;
+
+  PlayMergeAudioClip();
+  PlayMergeVibrate();
+  SettleAfterMerge(g, d, targets);
+  AdvanceTutorialAfterMerge();
+  CheckHasSameBlock();
+  return true;
+}
+
+// A falling group's reservations under it go, merge or not.
+void MergeGameLogic::ClearReservationsUnder(const IndexList& g) {
   for (int m : g) {
     if (CalBlockYRow(m) > 0 && blockRef[m] && blockRef[m - kColumns] &&
         blockRef[m - kColumns]->IsTakePlaceBlock()) {
@@ -28,7 +40,9 @@ bool MergeGameLogic::CheckMergePlus(int newIndex, int oldIndex) {
       blockRef[m - kColumns] = nullptr;
     }
   }
+}
 
+bool MergeGameLogic::MergeGroupInto(const IndexList& g, int d, IndexList& targets) {
   bool merged = false;
   for (int m : g) {
     const int t = m + d;
@@ -36,42 +50,59 @@ bool MergeGameLogic::CheckMergePlus(int newIndex, int oldIndex) {
     Block* target = blockRef[t];
     Block* mover = blockRef[m];
     if (!target || !mover || target->blockNumber != mover->blockNumber) continue;
-    IndexList tg;
-    FindAllConnectIndexes(t, tg);
-    for (int c : tg)
-      if (!targets.contains(c)) targets.push_back(c);
-    if (target->blockNumber + 1 == maxNumber) {
-      LogForFirstMerge20();
-      CreateOneTwentyBlock(t);
-      CheckIfNeedStopTimeLimitedChallenge();
-      BreakBlockConnect(m);
-      BreakBlockConnect(t);
-      target->DestoryBlock();
-      blockRef[t] = nullptr;
-    } else {
-      if (target->blockNumber == 14) {
-        LogForFirstMerge15();
-        ShowReach15PanelDelay();
-      }
-      target->PlusBlockNumber();
-      target->SetBlockMergingStatus();
-      // A target caught falling or held by the finger merges in its own cell, where the flash is.
-      target->ResetLocalPosition();
-      if (blockBuilder) blockBuilder->UpdateBlockNumber(target, target->blockNumber);
-      BreakBlockConnect(m);
-      BreakBlockConnect(t);
-      ShowMergeAnim(t);
-    }
-    AddGameScore(mover->blockNumber);
-    mover->DestoryBlock();
-    blockRef[m] = nullptr;
+    MergeBlockInto(m, t, targets);
     merged = true;
   }
-  if (!merged) return false;
+  return merged;
+}
 
-  PlayMergeAudioClip();
-  PlayMergeVibrate();
+void MergeGameLogic::MergeBlockInto(int m, int t, IndexList& targets) {
+  Block* target = blockRef[t];
+  Block* mover = blockRef[m];
+  IndexList tg;
+  FindAllConnectIndexes(t, tg);
+  for (int c : tg)
+    if (!targets.contains(c)) targets.push_back(c);
+  if (target->blockNumber + 1 == maxNumber)
+    MergeIntoTwenty(m, t);
+  else
+    MergeIntoNext(m, t);
+  AddGameScore(mover->blockNumber);
+  mover->DestoryBlock();
+  blockRef[m] = nullptr;
+}
 
+// The top number leaves the board as a twenty on its way to the goal.
+void MergeGameLogic::MergeIntoTwenty(int m, int t) {
+  Block* target = blockRef[t];
+  LogForFirstMerge20();
+  CreateOneTwentyBlock(t);
+  CheckIfNeedStopTimeLimitedChallenge();
+  BreakBlockConnect(m);
+  BreakBlockConnect(t);
+  target->DestoryBlock();
+  blockRef[t] = nullptr;
+}
+
+void MergeGameLogic::MergeIntoNext(int m, int t) {
+  Block* target = blockRef[t];
+  if (target->blockNumber == 14) {
+    LogForFirstMerge15();
+    ShowReach15PanelDelay();
+  }
+  target->PlusBlockNumber();
+  target->SetBlockMergingStatus();
+  // A target caught falling or held by the finger merges in its own cell, where the flash is.
+  target->ResetLocalPosition();
+  if (blockBuilder) blockBuilder->UpdateBlockNumber(target, target->blockNumber);
+  BreakBlockConnect(m);
+  BreakBlockConnect(t);
+  ShowMergeAnim(t);
+}
+
+// What is left of the group moves on by d; whatever lost its support, the group's and the
+// targets', drops.
+void MergeGameLogic::SettleAfterMerge(IndexList& g, int d, const IndexList& targets) {
   g.SortAscending();
   if (d > 0) g.Reverse();
   for (int m : g) UpdateBlockToNewIndex(m, d);
@@ -87,23 +118,20 @@ bool MergeGameLogic::CheckMergePlus(int newIndex, int oldIndex) {
     else
       CheckUpBlockNeedDrop(c);
   }
+}
 
-  if (playerData && playerData->isNewUser) {
-    newUserStep += 1;
-    CreateGuideAnim();
-    if (newUserStep == 7) {
-      if (playerData->isFirstAllNewUserStep) {
-        playerData->isFirstAllNewUserStep = false;
-        Services().LogCommonEvent("FinishAllNewUserSteps", "", 0);
-        Services().UnlockAchievement(Achievement::achievement_on_the_road);
-      }
-      if (blockRef[4]) blockRef[4]->cantMoveForNewUser = false;
-      ShowGameGuidePanel(false);
-    }
+void MergeGameLogic::AdvanceTutorialAfterMerge() {
+  if (!playerData || !playerData->isNewUser) return;
+  newUserStep += 1;
+  CreateGuideAnim();
+  if (newUserStep != 7) return;
+  if (playerData->isFirstAllNewUserStep) {
+    playerData->isFirstAllNewUserStep = false;
+    Services().LogCommonEvent("FinishAllNewUserSteps", "", 0);
+    Services().UnlockAchievement(Achievement::achievement_on_the_road);
   }
-
-  CheckHasSameBlock();
-  return true;
+  if (blockRef[4]) blockRef[4]->cantMoveForNewUser = false;
+  ShowGameGuidePanel(false);
 }
 
 int MergeGameLogic::GetCurrentMaxNumber() const {
