@@ -33,22 +33,25 @@ engine::TweenManager& Tweens() {
 
 }  // namespace
 
+const frame::SceneRef<DailyChallengePanel> DailyChallengePanel::kSceneRefs[] = {
+    {"TextCurMonth", &DailyChallengePanel::TextCurMonth},
+    {"ImageMonthMedal", &DailyChallengePanel::ImageMonthMedal},
+    {"DateItems", &DailyChallengePanel::DateItems},
+    {"TextMonthCrownNum", &DailyChallengePanel::TextMonthCrownNum},
+    {"ImageMedalProgress", &DailyChallengePanel::ImageMedalProgress},
+    {"ImageDayCrown", &DailyChallengePanel::ImageDayCrown},
+    {"ImageDayCrownEmpty", &DailyChallengePanel::ImageDayCrownEmpty},
+    {"TextSelectDayInfo", &DailyChallengePanel::TextSelectDayInfo},
+    {"SelectPanel", &DailyChallengePanel::SelectPanel},
+    {"ImageAnimCrown", &DailyChallengePanel::ImageAnimCrown},
+    {"ImageMetal3", &DailyChallengePanel::ImageMetal3},
+    {"ImageMetal2", &DailyChallengePanel::ImageMetal2},
+    {"ImageMetal1", &DailyChallengePanel::ImageMetal1},
+    {"ButtonStart", &DailyChallengePanel::ButtonStart},
+};
+
 void DailyChallengePanel::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx) {
-  const std::pair<const char*, screen::GameObjectRef*> refs[] = {{"TextCurMonth", &TextCurMonth},
-                                                                 {"ImageMonthMedal", &ImageMonthMedal},
-                                                                 {"DateItems", &DateItems},
-                                                                 {"TextMonthCrownNum", &TextMonthCrownNum},
-                                                                 {"ImageMedalProgress", &ImageMedalProgress},
-                                                                 {"ImageDayCrown", &ImageDayCrown},
-                                                                 {"ImageDayCrownEmpty", &ImageDayCrownEmpty},
-                                                                 {"TextSelectDayInfo", &TextSelectDayInfo},
-                                                                 {"SelectPanel", &SelectPanel},
-                                                                 {"ImageAnimCrown", &ImageAnimCrown},
-                                                                 {"ImageMetal3", &ImageMetal3},
-                                                                 {"ImageMetal2", &ImageMetal2},
-                                                                 {"ImageMetal1", &ImageMetal1},
-                                                                 {"ButtonStart", &ButtonStart}};
-  for (auto& [key, ref] : refs) ctx.RefObject(f, key, *ref);
+  frame::LoadSceneRefs(kSceneRefs, *this, f, ctx);
   ReadParam(f, "ScaleParam", ScaleParam, ctx);
   ReadParam(f, "FlyParam", FlyParam, ctx);
   ReadParam(f, "FillParam", FillParam, ctx);
@@ -158,21 +161,12 @@ void DailyChallengePanel::EnterPanel() {
 }
 
 void DailyChallengePanel::GetDateItems() {
-  screen::Resolve(gameObject(), "DateItems", DateItems);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
   engine::GameObject* holder = DateItems.get() ? DateItems.get() : gameObject();
   for (int i = 0; i < kCellCount; ++i) {
     engine::GameObject* cell = holder->FindDeep(std::to_string(i + 1));
     mDateItemList[i] = cell ? cell->GetComponent<DateItem>() : nullptr;
   }
-  const char* names[] = {"TextCurMonth",   "ImageMonthMedal",    "TextMonthCrownNum", "ImageMedalProgress",
-                         "ImageDayCrown",  "ImageDayCrownEmpty", "TextSelectDayInfo", "SelectPanel",
-                         "ImageAnimCrown", "ImageMetal3",        "ImageMetal2",       "ImageMetal1",
-                         "ButtonStart"};
-  screen::GameObjectRef* refs[] = {
-      &TextCurMonth,       &ImageMonthMedal,   &TextMonthCrownNum, &ImageMedalProgress, &ImageDayCrown,
-      &ImageDayCrownEmpty, &TextSelectDayInfo, &SelectPanel,       &ImageAnimCrown,     &ImageMetal3,
-      &ImageMetal2,        &ImageMetal1,       &ButtonStart};
-  for (size_t i = 0; i < std::size(names); ++i) screen::Resolve(gameObject(), names[i], *refs[i]);
 }
 
 std::string DailyChallengePanel::FormatMonth(int year, int month) {

@@ -11,21 +11,22 @@ namespace challenges {
 
 using NexmoorFramework::TimeTool;
 
+const frame::SceneRef<DateItem> DateItem::kSceneRefs[] = {
+    {"TextCurDayNum", &DateItem::TextCurDayNum},
+    {"ImageCrown", &DateItem::ImageCrown},
+    {"ButtonDate", &DateItem::ButtonDate},
+    {"ImageSelected", &DateItem::ImageSelected},
+};
+
 void DateItem::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx) {
-  ctx.RefObject(f, "TextCurDayNum", TextCurDayNum);
-  ctx.RefObject(f, "ImageCrown", ImageCrown);
-  ctx.RefObject(f, "ButtonDate", ButtonDate);
-  ctx.RefObject(f, "ImageSelected", ImageSelected);
+  frame::LoadSceneRefs(kSceneRefs, *this, f, ctx);
   for (auto [key, field] :
        {std::pair{"SprNormal", &SprNormal}, {"SprFuture", &SprFuture}, {"SprToday", &SprToday}})
     if (auto it = f.find(key); it != f.end() && it->is_string()) *field = it->get<std::string>();
 }
 
 void DateItem::ResolveRefs() {
-  screen::Resolve(gameObject(), "TextCurDayNum", TextCurDayNum);
-  screen::Resolve(gameObject(), "ImageCrown", ImageCrown);
-  screen::Resolve(gameObject(), "ButtonDate", ButtonDate);
-  screen::Resolve(gameObject(), "ImageSelected", ImageSelected);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
 }
 
 void DateItem::Awake() {

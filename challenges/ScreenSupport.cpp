@@ -31,11 +31,6 @@ void PlayButtonSound() {
   if (frame::UIFacade* f = Facade()) f->PlayButtonAudioClip();
 }
 
-void Resolve(engine::GameObject* self, const char* name, GameObjectRef& ref) {
-  if (ref || !self) return;
-  if (engine::GameObject* found = self->FindDeep(name)) ref = found->SelfRef();
-}
-
 void SetText(const GameObjectRef& ref, const std::string& text) {
   if (engine::GameObject* go = ref.get())
     if (auto* t = go->GetComponent<engine::Text>()) t->SetText(text);

@@ -35,8 +35,6 @@ struct RoundControl {
 RoundControl& Round();
 bool RoundRunning();
 
-// A reference the layout did not set is the first object below `self` carrying that name.
-void Resolve(engine::GameObject* self, const char* name, GameObjectRef& ref);
 void SetText(const GameObjectRef& ref, const std::string& text);
 void SetFontSize(const GameObjectRef& ref, int size);
 // Through the sprite factory when it runs (so a missing picture is logged there), else the path.

@@ -19,20 +19,18 @@ const std::function<void()>& SelectItem::NoAction() {
   return none;
 }
 
+const frame::SceneRef<SelectItem> SelectItem::kSceneRefs[] = {
+    {"TextDCDesc", &SelectItem::TextDCDesc},       {"ImageDCIcon", &SelectItem::ImageDCIcon},
+    {"TextTimeLimit", &SelectItem::TextTimeLimit}, {"ButtonText1", &SelectItem::ButtonText1},
+    {"ButtonText2", &SelectItem::ButtonText2},
+};
+
 void SelectItem::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx) {
-  ctx.RefObject(f, "TextDCDesc", TextDCDesc);
-  ctx.RefObject(f, "ImageDCIcon", ImageDCIcon);
-  ctx.RefObject(f, "TextTimeLimit", TextTimeLimit);
-  ctx.RefObject(f, "ButtonText1", ButtonText1);
-  ctx.RefObject(f, "ButtonText2", ButtonText2);
+  frame::LoadSceneRefs(kSceneRefs, *this, f, ctx);
 }
 
 void SelectItem::ResolveRefs() {
-  screen::Resolve(gameObject(), "TextDCDesc", TextDCDesc);
-  screen::Resolve(gameObject(), "ImageDCIcon", ImageDCIcon);
-  screen::Resolve(gameObject(), "TextTimeLimit", TextTimeLimit);
-  screen::Resolve(gameObject(), "ButtonText1", ButtonText1);
-  screen::Resolve(gameObject(), "ButtonText2", ButtonText2);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
 }
 
 void SelectItem::Awake() {

@@ -49,15 +49,18 @@ std::string CommonMsgPanel::WrapToLines(const std::string& text, size_t maxChars
   return out;
 }
 
+const frame::SceneRef<CommonMsgPanel> CommonMsgPanel::kSceneRefs[] = {
+    {"TextTitle", &CommonMsgPanel::TextTitle},
+    {"TextContent", &CommonMsgPanel::TextContent},
+};
+
 void CommonMsgPanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "TextTitle", TextTitle);
-  ctx.RefObject(fields, "TextContent", TextContent);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void CommonMsgPanel::Awake() {
   BasePanel::Awake();
-  panel::Resolve(gameObject(), "TextTitle", TextTitle);
-  panel::Resolve(gameObject(), "TextContent", TextContent);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
 }
 
 void CommonMsgPanel::OnEnable() {
@@ -94,8 +97,7 @@ void CommonMsgPanel::OnEnable() {
 void CommonMsgPanel::InitCommonMsgPanel(const std::string& content, const std::string& title,
                                         std::function<void()> okAction) {
   // Initialised before its first showing, so the references may not be looked up yet.
-  panel::Resolve(gameObject(), "TextTitle", TextTitle);
-  panel::Resolve(gameObject(), "TextContent", TextContent);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
   panel::SetText(TextTitle, title);
   // Long messages (a file's path) are broken into lines that fit the box.
   std::string shown = content;

@@ -7,12 +7,16 @@
 
 namespace rounds {
 
+const frame::SceneRef<DailyChallengeFailPanel> DailyChallengeFailPanel::kSceneRefs[] = {
+    {"img_Number", &DailyChallengeFailPanel::img_Number},
+};
+
 void DailyChallengeFailPanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "img_Number", img_Number);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void DailyChallengeFailPanel::Awake() {
-  panel::Resolve(gameObject(), "img_Number", img_Number);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
 }
 
 void DailyChallengeFailPanel::InitNumberImage(int curMaxNumber) {

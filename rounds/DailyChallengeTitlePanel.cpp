@@ -12,27 +12,24 @@
 
 namespace rounds {
 
+const frame::SceneRef<DailyChallengeTitlePanel> DailyChallengeTitlePanel::kSceneRefs[] = {
+    {"img_TargetNumber", &DailyChallengeTitlePanel::img_TargetNumber},
+    {"img_CurTargetNumber", &DailyChallengeTitlePanel::img_CurTargetNumber},
+    {"txt_TargetNumber", &DailyChallengeTitlePanel::txt_TargetNumber},
+    {"txt_CurTargetNumber", &DailyChallengeTitlePanel::txt_CurTargetNumber},
+    {"txt_ClockTime", &DailyChallengeTitlePanel::txt_ClockTime},
+    {"txt_TimeCountDown", &DailyChallengeTitlePanel::txt_TimeCountDown},
+    {"pnl_Target", &DailyChallengeTitlePanel::pnl_Target},
+    {"pnl_TargetTime", &DailyChallengeTitlePanel::pnl_TargetTime},
+};
+
 void DailyChallengeTitlePanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "img_TargetNumber", img_TargetNumber);
-  ctx.RefObject(fields, "img_CurTargetNumber", img_CurTargetNumber);
-  ctx.RefObject(fields, "txt_TargetNumber", txt_TargetNumber);
-  ctx.RefObject(fields, "txt_CurTargetNumber", txt_CurTargetNumber);
-  ctx.RefObject(fields, "txt_ClockTime", txt_ClockTime);
-  ctx.RefObject(fields, "txt_TimeCountDown", txt_TimeCountDown);
-  ctx.RefObject(fields, "pnl_Target", pnl_Target);
-  ctx.RefObject(fields, "pnl_TargetTime", pnl_TargetTime);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void DailyChallengeTitlePanel::ResolveRefs() {
   engine::GameObject* self = gameObject();
-  panel::Resolve(self, "img_TargetNumber", img_TargetNumber);
-  panel::Resolve(self, "img_CurTargetNumber", img_CurTargetNumber);
-  panel::Resolve(self, "txt_TargetNumber", txt_TargetNumber);
-  panel::Resolve(self, "txt_CurTargetNumber", txt_CurTargetNumber);
-  panel::Resolve(self, "txt_ClockTime", txt_ClockTime);
-  panel::Resolve(self, "txt_TimeCountDown", txt_TimeCountDown);
-  panel::Resolve(self, "pnl_Target", pnl_Target);
-  panel::Resolve(self, "pnl_TargetTime", pnl_TargetTime);
+  frame::ResolveSceneRefs(kSceneRefs, *this, self);
 }
 
 void DailyChallengeTitlePanel::Awake() {

@@ -14,19 +14,20 @@
 
 namespace rounds {
 
+const frame::SceneRef<GameDebugPanel> GameDebugPanel::kSceneRefs[] = {
+    {"txt_TargetNumber", &GameDebugPanel::txt_TargetNumber},
+    {"txt_TargetCount", &GameDebugPanel::txt_TargetCount},
+    {"txt_UpRowCount", &GameDebugPanel::txt_UpRowCount},
+    {"txt_TimeScale", &GameDebugPanel::txt_TimeScale},
+};
+
 void GameDebugPanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "txt_TargetNumber", txt_TargetNumber);
-  ctx.RefObject(fields, "txt_TargetCount", txt_TargetCount);
-  ctx.RefObject(fields, "txt_UpRowCount", txt_UpRowCount);
-  ctx.RefObject(fields, "txt_TimeScale", txt_TimeScale);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void GameDebugPanel::Awake() {
   engine::GameObject* self = gameObject();
-  panel::Resolve(self, "txt_TargetNumber", txt_TargetNumber);
-  panel::Resolve(self, "txt_TargetCount", txt_TargetCount);
-  panel::Resolve(self, "txt_UpRowCount", txt_UpRowCount);
-  panel::Resolve(self, "txt_TimeScale", txt_TimeScale);
+  frame::ResolveSceneRefs(kSceneRefs, *this, self);
   playerManager = CurrentPlayerManager();
   initData();
   initUI();

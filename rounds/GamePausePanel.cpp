@@ -8,16 +8,18 @@
 
 namespace rounds {
 
+const frame::SceneRef<GamePausePanel> GamePausePanel::kSceneRefs[] = {
+    {"txt_ScoreNumber", &GamePausePanel::txt_ScoreNumber},
+    {"btn_Effect", &GamePausePanel::btn_Effect},
+    {"btn_Vibrate", &GamePausePanel::btn_Vibrate},
+};
+
 void GamePausePanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "txt_ScoreNumber", txt_ScoreNumber);
-  ctx.RefObject(fields, "btn_Effect", btn_Effect);
-  ctx.RefObject(fields, "btn_Vibrate", btn_Vibrate);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void GamePausePanel::Awake() {
-  panel::Resolve(gameObject(), "txt_ScoreNumber", txt_ScoreNumber);
-  panel::Resolve(gameObject(), "btn_Effect", btn_Effect);
-  panel::Resolve(gameObject(), "btn_Vibrate", btn_Vibrate);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
 }
 
 // Also the first showing, right after Awake.

@@ -11,23 +11,22 @@
 
 namespace rounds {
 
+const frame::SceneRef<GameRewardAdPanel> GameRewardAdPanel::kSceneRefs[] = {
+    {"img_Life1", &GameRewardAdPanel::img_Life1},
+    {"img_Life2", &GameRewardAdPanel::img_Life2},
+    {"img_RoundCountDown", &GameRewardAdPanel::img_RoundCountDown},
+    {"txt_Score", &GameRewardAdPanel::txt_Score},
+    {"pnl_Score", &GameRewardAdPanel::pnl_Score},
+    {"img_Crown", &GameRewardAdPanel::img_Crown},
+};
+
 void GameRewardAdPanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "img_Life1", img_Life1);
-  ctx.RefObject(fields, "img_Life2", img_Life2);
-  ctx.RefObject(fields, "img_RoundCountDown", img_RoundCountDown);
-  ctx.RefObject(fields, "txt_Score", txt_Score);
-  ctx.RefObject(fields, "pnl_Score", pnl_Score);
-  ctx.RefObject(fields, "img_Crown", img_Crown);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void GameRewardAdPanel::Awake() {
   engine::GameObject* self = gameObject();
-  panel::Resolve(self, "img_Life1", img_Life1);
-  panel::Resolve(self, "img_Life2", img_Life2);
-  panel::Resolve(self, "img_RoundCountDown", img_RoundCountDown);
-  panel::Resolve(self, "txt_Score", txt_Score);
-  panel::Resolve(self, "pnl_Score", pnl_Score);
-  panel::Resolve(self, "img_Crown", img_Crown);
+  frame::ResolveSceneRefs(kSceneRefs, *this, self);
   PanelServices& s = PanelServices::Get();
   mShowFailed = &s.OnRewardedAdShowFailed();
   mCompleted = &s.OnRewardedAdCompleted();

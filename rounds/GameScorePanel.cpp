@@ -18,31 +18,26 @@ int ShownStartNumber(int gameStartNumber) {
 }
 }  // namespace
 
+const frame::SceneRef<GameScorePanel> GameScorePanel::kSceneRefs[] = {
+    {"tog_Number5", &GameScorePanel::tog_Number5},
+    {"tog_Number10", &GameScorePanel::tog_Number10},
+    {"tog_Number15", &GameScorePanel::tog_Number15},
+    {"img_Number5_Select", &GameScorePanel::img_Number5_Select},
+    {"img_Number10_Select", &GameScorePanel::img_Number10_Select},
+    {"img_Number15_Select", &GameScorePanel::img_Number15_Select},
+    {"txt_Diamond", &GameScorePanel::txt_Diamond},
+    {"txt_Score", &GameScorePanel::txt_Score},
+    {"txt_TwentyCount", &GameScorePanel::txt_TwentyCount},
+    {"ButtonRate", &GameScorePanel::ButtonRate},
+};
+
 void GameScorePanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "tog_Number5", tog_Number5);
-  ctx.RefObject(fields, "tog_Number10", tog_Number10);
-  ctx.RefObject(fields, "tog_Number15", tog_Number15);
-  ctx.RefObject(fields, "img_Number5_Select", img_Number5_Select);
-  ctx.RefObject(fields, "img_Number10_Select", img_Number10_Select);
-  ctx.RefObject(fields, "img_Number15_Select", img_Number15_Select);
-  ctx.RefObject(fields, "txt_Diamond", txt_Diamond);
-  ctx.RefObject(fields, "txt_Score", txt_Score);
-  ctx.RefObject(fields, "txt_TwentyCount", txt_TwentyCount);
-  ctx.RefObject(fields, "ButtonRate", ButtonRate);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void GameScorePanel::Awake() {
   engine::GameObject* self = gameObject();
-  panel::Resolve(self, "tog_Number5", tog_Number5);
-  panel::Resolve(self, "tog_Number10", tog_Number10);
-  panel::Resolve(self, "tog_Number15", tog_Number15);
-  panel::Resolve(self, "img_Number5_Select", img_Number5_Select);
-  panel::Resolve(self, "img_Number10_Select", img_Number10_Select);
-  panel::Resolve(self, "img_Number15_Select", img_Number15_Select);
-  panel::Resolve(self, "txt_Diamond", txt_Diamond);
-  panel::Resolve(self, "txt_Score", txt_Score);
-  panel::Resolve(self, "txt_TwentyCount", txt_TwentyCount);
-  panel::Resolve(self, "ButtonRate", ButtonRate);
+  frame::ResolveSceneRefs(kSceneRefs, *this, self);
   for (int n : kStartNumbers)
     if (engine::Toggle* t = ToggleOf(n)) {
       // The marks are the panel's; the toggles' own on-graphic would fight them.

@@ -7,19 +7,20 @@
 
 namespace rounds {
 
+const frame::SceneRef<NormalGameTitlePanel> NormalGameTitlePanel::kSceneRefs[] = {
+    {"txt_MaxScoreNumber", &NormalGameTitlePanel::txt_MaxScoreNumber},
+    {"txt_CurScoreNumber", &NormalGameTitlePanel::txt_CurScoreNumber},
+    {"txt_TwentyNumber", &NormalGameTitlePanel::txt_TwentyNumber},
+    {"img_Twenty", &NormalGameTitlePanel::img_Twenty},
+};
+
 void NormalGameTitlePanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "txt_MaxScoreNumber", txt_MaxScoreNumber);
-  ctx.RefObject(fields, "txt_CurScoreNumber", txt_CurScoreNumber);
-  ctx.RefObject(fields, "txt_TwentyNumber", txt_TwentyNumber);
-  ctx.RefObject(fields, "img_Twenty", img_Twenty);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void NormalGameTitlePanel::ResolveRefs() {
   engine::GameObject* self = gameObject();
-  panel::Resolve(self, "txt_MaxScoreNumber", txt_MaxScoreNumber);
-  panel::Resolve(self, "txt_CurScoreNumber", txt_CurScoreNumber);
-  panel::Resolve(self, "txt_TwentyNumber", txt_TwentyNumber);
-  panel::Resolve(self, "img_Twenty", img_Twenty);
+  frame::ResolveSceneRefs(kSceneRefs, *this, self);
 }
 
 void NormalGameTitlePanel::Awake() {

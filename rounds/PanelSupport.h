@@ -17,12 +17,6 @@ namespace rounds::panel {
 
 using GameObjectRef = engine::Ref<engine::GameObject>;
 
-// A reference the layout did not set is the first object below `self` carrying that name.
-inline void Resolve(engine::GameObject* self, const char* name, GameObjectRef& ref) {
-  if (ref || !self) return;
-  if (engine::GameObject* found = self->FindDeep(name)) ref = found->SelfRef();
-}
-
 inline void SetText(const GameObjectRef& ref, const std::string& text) {
   if (engine::GameObject* go = ref.get())
     if (auto* t = go->GetComponent<engine::Text>()) t->SetText(text);

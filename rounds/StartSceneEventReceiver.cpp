@@ -12,7 +12,7 @@
 namespace rounds {
 
 void StartSceneEventReceiver::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx) {
-  ctx.RefObject(f, "CommonMsgPanel", CommonMsgPanel);
+  frame::LoadSceneRefs(kSceneRefs, *this, f, ctx);
 }
 
 void StartSceneEventReceiver::Awake() {

@@ -143,12 +143,12 @@ class BoardTest : public ::testing::Test {
     engine::GameObject* fly = Child("sprite_Merge20Anim", false);
     fly->size = engine::Vec2{160, 160};
     fly->AddComponent<engine::SpriteRenderer>();
-    for (const char* p : {"pnl_PopupMask", "pnl_GameWaiting", "pnl_GamePause", "pnl_RewardAd", "pnl_Score",
-                          "pnl_NewScore", "pnl_RateUs", "pnl_CommonMsg", "pnl_GameReach15", "pnl_GameReach20",
-                          "pnl_AfterRvAd", "dailyChallengeWinPanel"})
-      Child(p, false);
-    guidePanel = Child("pnl_GameGuide", false)->AddComponent<FakeGuidePanel>();
-    failPanel = Child("dailyChallengeFailPanel", false)->AddComponent<FakeFailPanel>();
+    Child("pnl_PopupMask", false);
+    // Every popup of the controller, hidden; two of them carry a stand-in panel.
+    for (const auto& r : MergeGameLogic::kSceneRefs)
+      if (r.role == frame::SceneRefRole::Popup) Child(r.name, false);
+    guidePanel = screen->Find("pnl_GameGuide")->AddComponent<FakeGuidePanel>();
+    failPanel = screen->Find("dailyChallengeFailPanel")->AddComponent<FakeFailPanel>();
     normalTitle = Child("normalGameTitlePanel")->AddComponent<FakeNormalTitle>();
     challengeTitle = Child("dailyChallengeTitlePanel", false)->AddComponent<FakeChallengeTitle>();
     Child("img_NormalTwenty", true, Vec3(300, 830, 0));
