@@ -58,7 +58,6 @@ void ShuffleCodes(std::vector<int>& order, int count) {
 
 MergeGameLogic* MergeGameLogic::instance = nullptr;
 RoundServices* MergeGameLogic::sServices = nullptr;
-player::PlayerManager* MergeGameLogic::sDefaultPlayerManager = nullptr;
 
 MergeGameLogic::MergeGameLogic() = default;
 MergeGameLogic::~MergeGameLogic() {

@@ -49,8 +49,6 @@ class MergeGameLogic : public engine::Component {
   // The services the controller reaches; null = the game's own. Set before the screen opens.
   static void SetServices(RoundServices* services) { sServices = services; }
   static RoundServices& Services();
-  // The player manager to use when no game root exists (tests, tools).
-  static void SetDefaultPlayerManager(player::PlayerManager* pm) { sDefaultPlayerManager = pm; }
 
   player::PlayerManager* playerManager = nullptr;
   player::PlayerData* playerData = nullptr;
@@ -296,7 +294,6 @@ class MergeGameLogic : public engine::Component {
   T* PanelOf(const GameObjectRef& ref) const;
 
   static RoundServices* sServices;
-  static player::PlayerManager* sDefaultPlayerManager;
   // The pending end-of-round timer; a new round must not get the old round's panel.
   engine::TaskId mEndRoundTimer = 0;
   // Stand-in timers for a missing flight image or delay object, cancelled the same way.

@@ -6,6 +6,7 @@
 
 #include "challenges/DailyChallengeManager.h"
 #include "engine/Layout.h"
+#include "frame/GameContext.h"
 #include "frame/LogManager.h"
 #include "frame/MergeGameSceneState.h"
 #include "frame/StringManager.h"
@@ -43,7 +44,7 @@ void SelectItem::Init(GameTarget* target, int index, std::function<void()> callb
   itemIndex = index;
   mCallback = std::move(callback);
   UpdateStartBtn();
-  screen::Show(TextTimeLimit, false);
+  frame::ui::Show(TextTimeLimit, false);
   UpdateIcon();
 }
 
@@ -57,8 +58,8 @@ bool SelectItem::IsWon() const {
 void SelectItem::UpdateStartBtn() {
   bool won = IsWon();
   for (auto* t : {&ButtonText1, &ButtonText2}) {
-    screen::SetText(*t, won ? "RESTART" : "START");
-    screen::SetFontSize(*t, won ? 45 : 50);
+    frame::ui::SetText(*t, won ? "RESTART" : "START");
+    frame::ui::SetFontSize(*t, won ? 45 : 50);
   }
 }
 
@@ -77,47 +78,49 @@ void SelectItem::UpdateIcon() {
   if (engine::GameObject* icon = ImageDCIcon.get()) icon->localScale = {1, 1, 1};
   if (!mGameTarget) return;
   const GameTarget& t = *mGameTarget;
-  screen::SetText(TextDCDesc, "gain " + std::to_string(t.targetNumber) + "x" + std::to_string(t.targetCount));
+  frame::ui::SetText(TextDCDesc,
+                     "gain " + std::to_string(t.targetNumber) + "x" + std::to_string(t.targetCount));
   switch (t.targetType) {
     case GameTargetType::NumberTarget:
-      screen::SetSprite(ImageDCIcon, "NormalNumber/Number" + std::to_string(t.targetNumber));
+      frame::ui::SetSprite(ImageDCIcon, "NormalNumber/Number" + std::to_string(t.targetNumber));
       if (engine::GameObject* icon = ImageDCIcon.get()) icon->localScale = {0.85f, 0.85f, 1};
       break;
     case GameTargetType::TimeLimitedTarget:
-      screen::SetSprite(ImageDCIcon, "DailyChallenge/Select/dc_target_3min");
+      frame::ui::SetSprite(ImageDCIcon, "DailyChallenge/Select/dc_target_3min");
       UpdateTimeLimit();
       break;
     case GameTargetType::SurvivalTarget:
-      screen::SetText(TextDCDesc, "? ? ?");
-      screen::SetSprite(ImageDCIcon, "DailyChallenge/Select/dc_target_devil");
+      frame::ui::SetText(TextDCDesc, "? ? ?");
+      frame::ui::SetSprite(ImageDCIcon, "DailyChallenge/Select/dc_target_devil");
       break;
     case GameTargetType::UpMoreRowsOneTime:
-      screen::SetSprite(ImageDCIcon, "DailyChallenge/Select/dc_target_2lines");
+      frame::ui::SetSprite(ImageDCIcon, "DailyChallenge/Select/dc_target_2lines");
       break;
     default:
-      if (engine::Image* img = screen::ImageOf(ImageDCIcon)) img->SetSprite("");
+      if (engine::Image* img = frame::ui::ImageOf(ImageDCIcon)) img->SetSprite("");
       break;
   }
 }
 
 void SelectItem::UpdateTimeLimit() {
   if (!mGameTarget) return;
-  screen::Show(TextTimeLimit, true);
-  screen::SetText(TextTimeLimit, MinutesText(mGameTarget->targetTime));
+  frame::ui::Show(TextTimeLimit, true);
+  frame::ui::SetText(TextTimeLimit, MinutesText(mGameTarget->targetTime));
 }
 
 void SelectItem::StartChallenge() {
   screen::PlayButtonSound();
   if (!mGameTarget) return;
-  player::PlayerManager* pm = screen::Players();
+  player::PlayerManager* pm = frame::GameContext::Players();
   if (!screen::RoundRunning()) {
     if (pm) {
       pm->GetPlayerData()->curGameTarget = *mGameTarget;
       pm->SetDailyChallengeStatus();
     }
-    if (frame::UIFacade* f = screen::Facade()) f->ChangeSceneState<frame::MergeGameSceneState>();
+    if (frame::UIFacade* f = frame::GameContext::Facade()) f->ChangeSceneState<frame::MergeGameSceneState>();
   } else {
-    if (frame::UIFacade* f = screen::Facade()) f->HidePanelInDict(frame::StringManager::DailyChallengePanel);
+    if (frame::UIFacade* f = frame::GameContext::Facade())
+      f->HidePanelInDict(frame::StringManager::DailyChallengePanel);
     screen::Round().resume();
     if (pm) {
       pm->GetPlayerData()->curGameTarget = *mGameTarget;

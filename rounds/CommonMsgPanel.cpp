@@ -98,13 +98,13 @@ void CommonMsgPanel::InitCommonMsgPanel(const std::string& content, const std::s
                                         std::function<void()> okAction) {
   // Initialised before its first showing, so the references may not be looked up yet.
   frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
-  panel::SetText(TextTitle, title);
+  frame::ui::SetText(TextTitle, title);
   // Long messages (a file's path) are broken into lines that fit the box.
   std::string shown = content;
   if (engine::GameObject* box = TextContent.get())
     if (auto* t = box->GetComponent<engine::Text>(); t && t->fontSize > 0 && box->size.x > 0)
       shown = WrapToLines(content, static_cast<size_t>(box->size.x / (t->fontSize * kCharWidth)));
-  panel::SetText(TextContent, shown);
+  frame::ui::SetText(TextContent, shown);
   mOKAction = std::move(okAction);
 }
 
@@ -117,7 +117,7 @@ void CommonMsgPanel::ConfirmCallback() {
     action();
     return;
   }
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
 }
 
 }  // namespace rounds

@@ -1,6 +1,7 @@
 #include "rounds/DailyChallengeFailPanel.h"
 
 #include "board/MergeGameLogic.h"
+#include "frame/GameContext.h"
 #include "player/PlayerManager.h"
 #include "rounds/PanelServices.h"
 #include "rounds/PanelSupport.h"
@@ -20,22 +21,22 @@ void DailyChallengeFailPanel::Awake() {
 }
 
 void DailyChallengeFailPanel::InitNumberImage(int curMaxNumber) {
-  panel::SetSprite(img_Number, panel::NumberSprite(curMaxNumber));
+  frame::ui::SetSprite(img_Number, panel::NumberSprite(curMaxNumber));
 }
 
 void DailyChallengeFailPanel::ClickRetryBtn() {
   panel::ButtonSound();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   board::MergeGameLogic* logic = panel::Controller();
   if (logic) logic->GameResumed();
-  if (player::PlayerManager* pm = CurrentPlayerManager()) pm->SetDailyChallengeStatus();
+  if (player::PlayerManager* pm = frame::GameContext::Players()) pm->SetDailyChallengeStatus();
   if (logic) logic->StartGame();
 }
 
 void DailyChallengeFailPanel::ClickCloseBtn() {
   panel::ButtonSound();
   board::MergeGameLogic::Services().ShowPanel("DailyChallenge");
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
 }
 
 }  // namespace rounds

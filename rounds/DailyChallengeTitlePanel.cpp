@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "challenges/GameTarget.h"
+#include "frame/GameContext.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 #include "rounds/PanelServices.h"
@@ -34,13 +35,13 @@ void DailyChallengeTitlePanel::ResolveRefs() {
 
 void DailyChallengeTitlePanel::Awake() {
   ResolveRefs();
-  playerManager = PanelServices::Get().RootPlayerManager();
+  playerManager = frame::GameContext::Players();
 }
 
 player::PlayerManager* DailyChallengeTitlePanel::Manager() {
   // The board fills the bar while it is still hidden, before its first Awake.
   ResolveRefs();
-  return playerManager ? playerManager : CurrentPlayerManager();
+  return playerManager ? playerManager : frame::GameContext::Players();
 }
 
 std::string DailyChallengeTitlePanel::FormatTimeLeft(float leftTime) {
@@ -65,27 +66,27 @@ void DailyChallengeTitlePanel::UpdateTitleData() {
   if (!pm) return;
   const player::PlayerData& pd = *pm->GetPlayerData();
   const challenges::GameTarget& t = pd.curGameTarget;
-  panel::SetSprite(img_TargetNumber, panel::NumberSprite(t.targetNumber));
-  panel::SetSprite(img_CurTargetNumber, panel::NumberSprite(t.targetNumber));
-  panel::SetText(txt_TargetNumber, "x " + std::to_string(t.targetCount));
-  panel::SetText(txt_CurTargetNumber, "x " + std::to_string(pd.curTwentyCount));
+  frame::ui::SetSprite(img_TargetNumber, panel::NumberSprite(t.targetNumber));
+  frame::ui::SetSprite(img_CurTargetNumber, panel::NumberSprite(t.targetNumber));
+  frame::ui::SetText(txt_TargetNumber, "x " + std::to_string(t.targetCount));
+  frame::ui::SetText(txt_CurTargetNumber, "x " + std::to_string(pd.curTwentyCount));
   const bool timed = t.targetType == challenges::GameTargetType::TimeLimitedTarget;
-  panel::Show(pnl_Target, !timed);
-  panel::Show(pnl_TargetTime, timed);
+  frame::ui::Show(pnl_Target, !timed);
+  frame::ui::Show(pnl_TargetTime, timed);
   if (timed) {
-    panel::SetText(txt_ClockTime, std::to_string(static_cast<int>(t.targetTime / 60.0f)));
-    panel::SetText(txt_TimeCountDown, FormatPlain(t.targetTime));
+    frame::ui::SetText(txt_ClockTime, std::to_string(static_cast<int>(t.targetTime / 60.0f)));
+    frame::ui::SetText(txt_TimeCountDown, FormatPlain(t.targetTime));
   }
 }
 
 void DailyChallengeTitlePanel::UpdateCurTargetNumber() {
   if (player::PlayerManager* pm = Manager())
-    panel::SetText(txt_CurTargetNumber, "x " + std::to_string(pm->GetPlayerData()->curTwentyCount));
+    frame::ui::SetText(txt_CurTargetNumber, "x " + std::to_string(pm->GetPlayerData()->curTwentyCount));
 }
 
 void DailyChallengeTitlePanel::UpdateCurTimeLeft(float leftTime) {
   ResolveRefs();
-  panel::SetText(txt_TimeCountDown, FormatTimeLeft(leftTime));
+  frame::ui::SetText(txt_TimeCountDown, FormatTimeLeft(leftTime));
 }
 
 }  // namespace rounds

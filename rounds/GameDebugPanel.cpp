@@ -2,6 +2,7 @@
 
 #include "board/MergeGameLogic.h"
 #include "challenges/DailyChallengeManager.h"
+#include "frame/GameContext.h"
 #include "frame/GameManager.h"
 #include "frame/MergeGameSceneState.h"
 #include "frame/TimeTool.h"
@@ -28,7 +29,7 @@ void GameDebugPanel::LoadFields(const nlohmann::json& fields, engine::LayoutCont
 void GameDebugPanel::Awake() {
   engine::GameObject* self = gameObject();
   frame::ResolveSceneRefs(kSceneRefs, *this, self);
-  playerManager = CurrentPlayerManager();
+  playerManager = frame::GameContext::Players();
   initData();
   initUI();
 }
@@ -46,43 +47,43 @@ void GameDebugPanel::initData() {
 }
 
 void GameDebugPanel::initUI() {
-  panel::SetText(txt_TargetNumber, std::to_string(targetNumber));
-  panel::SetText(txt_TargetCount, std::to_string(targetCount));
-  panel::SetText(txt_UpRowCount, std::to_string(upRowCount));
-  panel::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
+  frame::ui::SetText(txt_TargetNumber, std::to_string(targetNumber));
+  frame::ui::SetText(txt_TargetCount, std::to_string(targetCount));
+  frame::ui::SetText(txt_UpRowCount, std::to_string(upRowCount));
+  frame::ui::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
 }
 
 void GameDebugPanel::AddTargetNumber() {
   ++targetNumber;
-  panel::SetText(txt_TargetNumber, std::to_string(targetNumber));
+  frame::ui::SetText(txt_TargetNumber, std::to_string(targetNumber));
 }
 void GameDebugPanel::SubTargetNumber() {
   --targetNumber;
-  panel::SetText(txt_TargetNumber, std::to_string(targetNumber));
+  frame::ui::SetText(txt_TargetNumber, std::to_string(targetNumber));
 }
 void GameDebugPanel::AddTargetCount() {
   ++targetCount;
-  panel::SetText(txt_TargetCount, std::to_string(targetCount));
+  frame::ui::SetText(txt_TargetCount, std::to_string(targetCount));
 }
 void GameDebugPanel::SubTargetCount() {
   --targetCount;
-  panel::SetText(txt_TargetCount, std::to_string(targetCount));
+  frame::ui::SetText(txt_TargetCount, std::to_string(targetCount));
 }
 void GameDebugPanel::AddUpRowCount() {
   ++upRowCount;
-  panel::SetText(txt_UpRowCount, std::to_string(upRowCount));
+  frame::ui::SetText(txt_UpRowCount, std::to_string(upRowCount));
 }
 void GameDebugPanel::SubUpRowCount() {
   --upRowCount;
-  panel::SetText(txt_UpRowCount, std::to_string(upRowCount));
+  frame::ui::SetText(txt_UpRowCount, std::to_string(upRowCount));
 }
 void GameDebugPanel::AddTimeScale() {
   timeScale += 0.1f;
-  panel::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
+  frame::ui::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
 }
 void GameDebugPanel::SubTimeScale() {
   timeScale -= 0.1f;
-  panel::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
+  frame::ui::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
 }
 
 void GameDebugPanel::ClickBtnNumberTarget() {
@@ -100,11 +101,11 @@ void GameDebugPanel::ClickUpMoreRow() {
 
 void GameDebugPanel::Close() {
   panel::ButtonSound();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
 }
 
 void GameDebugPanel::StartChallenge(const challenges::GameTarget& built) {
-  if (!playerManager) playerManager = CurrentPlayerManager();
+  if (!playerManager) playerManager = frame::GameContext::Players();
   // A hand-made challenge counts as today's, so a win is stored under a real date.
   challenges::GameTarget target = built;
   if (target.dateKey.empty())
@@ -119,7 +120,7 @@ void GameDebugPanel::StartChallenge(const challenges::GameTarget& built) {
     if (root->uiManager && root->uiManager->mUIFacade)
       root->uiManager->mUIFacade->ChangeSceneState<frame::MergeGameSceneState>();
   }
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
 }
 
 }  // namespace rounds

@@ -26,17 +26,17 @@ engine::GameObject* GameGuidePanel::GuideLine() const {
 
 void GameGuidePanel::ShowFirstGuideTip() {
   if (engine::GameObject* line = GuideLine()) line->SetActive(true);
-  panel::Show(txt_GuideText, true);
-  panel::Show(img_LastGuideTip, false);
+  frame::ui::Show(txt_GuideText, true);
+  frame::ui::Show(img_LastGuideTip, false);
 }
 
 void GameGuidePanel::ShowLastGuideTip() {
   if (engine::GameObject* line = GuideLine()) line->SetActive(false);
-  panel::Show(img_LastGuideTip, true);
+  frame::ui::Show(img_LastGuideTip, true);
 }
 
 void GameGuidePanel::SetGuideText(const std::string& text) {
-  panel::SetText(txt_GuideText, text);
+  frame::ui::SetText(txt_GuideText, text);
 }
 
 }  // namespace rounds

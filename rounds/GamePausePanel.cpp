@@ -1,6 +1,7 @@
 #include "rounds/GamePausePanel.h"
 
 #include "board/MergeGameLogic.h"
+#include "frame/GameContext.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 #include "rounds/PanelServices.h"
@@ -28,13 +29,13 @@ void GamePausePanel::OnEnable() {
 }
 
 void GamePausePanel::ShowScore() {
-  if (player::PlayerManager* pm = CurrentPlayerManager())
-    panel::SetText(txt_ScoreNumber, std::to_string(pm->GetPlayerData()->curScore));
+  if (player::PlayerManager* pm = frame::GameContext::Players())
+    frame::ui::SetText(txt_ScoreNumber, std::to_string(pm->GetPlayerData()->curScore));
 }
 
 void GamePausePanel::ClickResume() {
   panel::ButtonSound();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   panel::Resume();
 }
 
@@ -44,7 +45,7 @@ void GamePausePanel::ClickClose() {
 
 void GamePausePanel::ClickRetry() {
   panel::ButtonSound();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   panel::Resume();
   panel::RetrySameKind();
 }
@@ -68,11 +69,11 @@ void GamePausePanel::ClickVibrate() {
 }
 
 void GamePausePanel::RefreshEffectBtn() {
-  panel::SetSprite(btn_Effect, PanelServices::Get().IsEffectOpen() ? kEffectOn : kEffectOff);
+  frame::ui::SetSprite(btn_Effect, PanelServices::Get().IsEffectOpen() ? kEffectOn : kEffectOff);
 }
 
 void GamePausePanel::RefreshVibrateBtn() {
-  panel::SetSprite(btn_Vibrate, PanelServices::Get().IsVibrateOpen() ? kVibrateOn : kVibrateOff);
+  frame::ui::SetSprite(btn_Vibrate, PanelServices::Get().IsVibrateOpen() ? kVibrateOn : kVibrateOff);
 }
 
 void GamePausePanel::ClickShare() {

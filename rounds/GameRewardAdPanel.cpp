@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/MergeGameLogic.h"
+#include "frame/GameContext.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 #include "rounds/PanelServices.h"
@@ -51,27 +52,27 @@ void GameRewardAdPanel::OnEnable() {
 void GameRewardAdPanel::initGameRewardAdPanel() {
   isShowingRvAd = false;
   curTime = 0;
-  panel::SetFill(img_RoundCountDown, 1);
-  player::PlayerManager* pm = CurrentPlayerManager();
+  frame::ui::SetFill(img_RoundCountDown, 1);
+  player::PlayerManager* pm = frame::GameContext::Players();
   if (!pm) return;
   const player::PlayerData& pd = *pm->GetPlayerData();
-  panel::SetText(txt_Score, std::to_string(pd.curScore));
-  panel::Show(img_Life1, pd.curLeftRewardAdTimes > 1);
-  panel::Show(img_Life2, pd.curLeftRewardAdTimes > 2);
-  panel::Show(img_Crown, pd.isInChallenge);
-  panel::Show(pnl_Score, !pd.isInChallenge);
+  frame::ui::SetText(txt_Score, std::to_string(pd.curScore));
+  frame::ui::Show(img_Life1, pd.curLeftRewardAdTimes > 1);
+  frame::ui::Show(img_Life2, pd.curLeftRewardAdTimes > 2);
+  frame::ui::Show(img_Crown, pd.isInChallenge);
+  frame::ui::Show(pnl_Score, !pd.isInChallenge);
 }
 
 void GameRewardAdPanel::Update(float dt) {
   // The countdown holds while a video plays and goes on where it was.
   if (isShowingRvAd) return;
   curTime = std::min(curTime + dt, kCountDownSeconds);
-  panel::SetFill(img_RoundCountDown, std::clamp(1.0f - curTime / kCountDownSeconds, 0.0f, 1.0f));
+  frame::ui::SetFill(img_RoundCountDown, std::clamp(1.0f - curTime / kCountDownSeconds, 0.0f, 1.0f));
 }
 
 namespace {
 int CurScore() {
-  player::PlayerManager* pm = CurrentPlayerManager();
+  player::PlayerManager* pm = frame::GameContext::Players();
   return pm ? pm->GetPlayerData()->curScore : 0;
 }
 }  // namespace
@@ -96,7 +97,7 @@ void GameRewardAdPanel::OnRvAdClosed() {
 void GameRewardAdPanel::OnRvAdCompleted() {
   // The offer was closed meanwhile (the player gave up): nothing to continue.
   if (!gameObject() || !gameObject()->activeInHierarchy()) return;
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   PanelServices::Get().CloseBGMusic();
   if (board::MergeGameLogic* logic = panel::Controller()) logic->FinishWatchingRvAd();
 }
@@ -104,7 +105,7 @@ void GameRewardAdPanel::OnRvAdCompleted() {
 void GameRewardAdPanel::ClickGameOver() {
   panel::ButtonSound();
   PanelServices::Get().CloseBGMusic();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   if (board::MergeGameLogic* logic = panel::Controller()) logic->ShowGameEndAnim();
   panel::LogEvent("ClickGameOverButton", "CurScore", CurScore());
 }

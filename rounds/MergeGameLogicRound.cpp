@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "frame/EventManager.h"
 #include "frame/FactoryManager.h"
+#include "frame/GameContext.h"
 #include "frame/GameManager.h"
 #include "frame/LogManager.h"
 #include "frame/NexmoorEvents.h"
@@ -100,11 +101,6 @@ class GameRoundServices : public RoundServices {
   }
 };
 
-player::PlayerManager* RootPlayerManager() {
-  frame::GameManager* root = frame::GameManager::Instance();
-  return root ? root->playerManager.get() : nullptr;
-}
-
 }  // namespace
 
 RoundServices& MergeGameLogic::Services() {
@@ -121,8 +117,7 @@ void MergeGameLogic::ShowObject(const GameObjectRef& ref, bool on) {
 
 void MergeGameLogic::Awake() {
   instance = this;
-  if (!playerManager) playerManager = RootPlayerManager();
-  if (!playerManager) playerManager = sDefaultPlayerManager;
+  if (!playerManager) playerManager = frame::GameContext::Players();
   playerData = playerManager ? playerManager->GetPlayerData() : nullptr;
   if (!playerManager) engine::Log::Error("MergeGameLogic: no player manager; the board stays empty");
   ResolveMissingSceneRefs();

@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "frame/FactoryManager.h"
+#include "frame/GameContext.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 #include "tests/common/RoundRecorder.h"
@@ -114,13 +115,13 @@ class BoardTest : public ::testing::Test {
     pd().has1DLogin = true;
     pd().time1DLogin = start;
     MergeGameLogic::SetServices(&rec);
-    MergeGameLogic::SetDefaultPlayerManager(pm.get());
+    frame::GameContext::SetPlayers(pm.get());
   }
 
   void TearDown() override {
     eng.reset();
     MergeGameLogic::SetServices(nullptr);
-    MergeGameLogic::SetDefaultPlayerManager(nullptr);
+    frame::GameContext::SetPlayers(nullptr);
   }
 
   engine::GameObject* Child(const char* name, bool active = true, Vec3 pos = Vec3()) {
