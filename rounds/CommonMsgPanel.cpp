@@ -1,6 +1,7 @@
 #include "rounds/CommonMsgPanel.h"
 
 #include "engine/Engine.h"
+#include "frame/GameContext.h"
 #include "frame/GameManager.h"
 #include "frame/UIFacade.h"
 #include "frame/UIManger.h"
@@ -64,8 +65,7 @@ void CommonMsgPanel::Awake() {
 }
 
 void CommonMsgPanel::OnEnable() {
-  frame::GameManager* root = frame::GameManager::Instance();
-  frame::UIFacade* facade = root && root->uiManager ? root->uiManager->mUIFacade.get() : nullptr;
+  frame::UIFacade* facade = frame::GameContext::Facade();
   engine::GameObject* canvas = facade ? facade->canvasTransform.get() : nullptr;
   engine::GameObject* box = gameObject();
   if (!canvas) return;

@@ -115,10 +115,9 @@ void GameDebugPanel::StartChallenge(const challenges::GameTarget& built) {
     // A board left paused by an earlier round's panel would keep the new round frozen.
     logic->GameResumed();
     logic->StartGame();
-  } else if (frame::GameManager* root = frame::GameManager::Instance()) {
+  } else if (frame::UIFacade* facade = frame::GameContext::Facade()) {
     // From the start screen: the game screen starts the stored target when it opens.
-    if (root->uiManager && root->uiManager->mUIFacade)
-      root->uiManager->mUIFacade->ChangeSceneState<frame::MergeGameSceneState>();
+    facade->ChangeSceneState<frame::MergeGameSceneState>();
   }
   frame::ui::HideSelf(this);
 }

@@ -84,9 +84,7 @@ class GameRoundServices : public RoundServices {
     if (frame::GameManager* root = frame::GameManager::Instance()) root->GameShare();
   }
   void ShowPanel(const std::string& name) override {
-    frame::GameManager* root = frame::GameManager::Instance();
-    if (root && root->uiManager && root->uiManager->mUIFacade)
-      root->uiManager->mUIFacade->ShowPanelInDict(name);
+    if (frame::UIFacade* facade = frame::GameContext::Facade()) facade->ShowPanelInDict(name);
   }
   void HandleChallengeWin(challenges::GameTarget& target) override {
     challenges::DailyChallengeManager::Instance()->HandleChallengeWin(target);
