@@ -14,6 +14,7 @@
 #include "engine/Drawables.h"
 #include "engine/Engine.h"
 #include "frame/FactoryManager.h"
+#include "frame/GameContext.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 
@@ -57,7 +58,7 @@ struct Screen {
     pm.GetPlayerData()->has1DLogin = true;
     pm.GetPlayerData()->dailyChallengeShowTimes = 3;
     MergeGameLogic::SetServices(&services);
-    MergeGameLogic::SetDefaultPlayerManager(&pm);
+    frame::GameContext::SetPlayers(&pm);
     engine::GameObject* screen = eng.CreateObject("GameScreen");
     screen->SetActive(false);
     for (const char* n : {"emp_BlockBgs", "emp_Blocks", "emp_Particles", "obj_ForDelay"})
@@ -73,7 +74,7 @@ struct Screen {
   }
   ~Screen() {
     MergeGameLogic::SetServices(nullptr);
-    MergeGameLogic::SetDefaultPlayerManager(nullptr);
+    frame::GameContext::SetPlayers(nullptr);
   }
   void Clear() {
     std::string err;

@@ -21,7 +21,6 @@ using MC = MergeConstantManager;
 
 MergeGameLogic* MergeGameLogic::instance = nullptr;
 RoundServices* MergeGameLogic::sServices = nullptr;
-player::PlayerManager* MergeGameLogic::sDefaultPlayerManager = nullptr;
 
 MergeGameLogic::MergeGameLogic() = default;
 MergeGameLogic::~MergeGameLogic() {
@@ -236,7 +235,7 @@ void MergeGameLogic::ShowGrayAnim() {
 // ---------------------------------------------------------------- component
 
 void MergeGameLogic::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ForEachSceneRef([&](const char* key, GameObjectRef& ref) { ctx.RefObject(fields, key, ref); });
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
   auto num = [&](const char* key, float& out) {
     auto it = fields.find(key);
     if (it != fields.end() && it->is_number()) out = it->get<float>();
@@ -249,8 +248,10 @@ void MergeGameLogic::ResolveMissingSceneRefs() {
   // References the layout did not set are looked up by their names in this screen's tree.
   engine::GameObject* top = gameObject();
   while (top && top->parent()) top = top->parent();
-  ForEachSceneRef([&](const char* key, GameObjectRef& ref) {
-    if (ref) return;
+  for (const frame::SceneRef<MergeGameLogic>& r : kSceneRefs) {
+    GameObjectRef& ref = this->*r.member;
+    const char* key = r.name;
+    if (ref) continue;
     engine::GameObject* found = top ? (top->name == key ? top : top->FindDeep(key)) : nullptr;
     if (!found && engine::Engine::HasCurrent()) {
       for (auto& r : engine::Engine::Current().Roots()) {
@@ -259,7 +260,7 @@ void MergeGameLogic::ResolveMissingSceneRefs() {
       }
     }
     if (found) ref = found->SelfRef();
-  });
+  }
   if (!emp_Blocks) emp_Blocks = gameObject()->SelfRef();
   if (!emp_BlockBgs) emp_BlockBgs = emp_Blocks;
   if (!emp_Particles) emp_Particles = emp_Blocks;

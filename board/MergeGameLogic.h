@@ -16,6 +16,7 @@
 #include "engine/Ref.h"
 #include "engine/Scheduler.h"
 #include "engine/Tween.h"
+#include "frame/SceneRefs.h"
 
 namespace player {
 class PlayerData;
@@ -50,8 +51,6 @@ class MergeGameLogic : public engine::Component {
   // The services the controller reaches; null = the game's own. Set before the screen opens.
   static void SetServices(RoundServices* services) { sServices = services; }
   static RoundServices& Services();
-  // The player manager to use when no game root exists (tests, tools).
-  static void SetDefaultPlayerManager(player::PlayerManager* pm) { sDefaultPlayerManager = pm; }
 
   player::PlayerManager* playerManager = nullptr;
   player::PlayerData* playerData = nullptr;
@@ -289,9 +288,8 @@ class MergeGameLogic : public engine::Component {
 
   // The single-block position limit for cell i (a drag), with `group` cells never blocking.
   void LimitBlockPos(float& x, float& y, float lastY, int i, int number, const IndexList* group) const;
-  // Pointers to every scene reference with its name in the layout and the scene.
-  template <class F>
-  void ForEachSceneRef(F&& f);
+  // Every scene reference with its name in the layout and the scene; the table is below.
+  static const frame::SceneRef<MergeGameLogic> kSceneRefs[];
 
  private:
   bool IsChallengeTimeLimited() const;
@@ -308,7 +306,6 @@ class MergeGameLogic : public engine::Component {
   T* PanelOf(const GameObjectRef& ref) const;
 
   static RoundServices* sServices;
-  static player::PlayerManager* sDefaultPlayerManager;
   // The pending end-of-round timer; a new round must not get the old round's panel.
   engine::TaskId mEndRoundTimer = 0;
   // Stand-in timers for a missing flight image or delay object, cancelled the same way.
@@ -320,34 +317,35 @@ class MergeGameLogic : public engine::Component {
   bool mRoundWon = false;
 };
 
-template <class F>
-void MergeGameLogic::ForEachSceneRef(F&& f) {
-  f("emp_Blocks", emp_Blocks);
-  f("emp_BlockBgs", emp_BlockBgs);
-  f("emp_Particles", emp_Particles);
-  f("obj_ForDelay", obj_ForDelay);
-  f("img_TimeProgress", img_TimeProgress);
-  f("sprite_Merge20Anim", sprite_Merge20Anim);
-  f("pnl_PopupMask", pnl_PopupMask);
-  f("pnl_GameWaiting", pnl_GameWaiting);
-  f("pnl_GamePause", pnl_GamePause);
-  f("pnl_RewardAd", pnl_RewardAd);
-  f("pnl_Score", pnl_Score);
-  f("pnl_NewScore", pnl_NewScore);
-  f("pnl_RateUs", pnl_RateUs);
-  f("pnl_CommonMsg", pnl_CommonMsg);
-  f("pnl_GameReach15", pnl_GameReach15);
-  f("pnl_GameReach20", pnl_GameReach20);
-  f("pnl_AfterRvAd", pnl_AfterRvAd);
-  f("dailyChallengeWinPanel", dailyChallengeWinPanel);
-  f("dailyChallengeFailPanel", dailyChallengeFailPanel);
-  f("pnl_GameGuide", pnl_GameGuide);
-  f("img_NewUserGuide", img_NewUserGuide);
-  f("normalGameTitlePanel", normalGameTitlePanel);
-  f("dailyChallengeTitlePanel", dailyChallengeTitlePanel);
-  f("img_NormalTwenty", img_NormalTwenty);
-  f("img_CurTargetNumber", img_CurTargetNumber);
-}
+// The game screen's scene references: loading, the lookup by name, `dump scene` (its popups, in
+// this order) and the tests all read this one table. A new popup is its field and one row here.
+inline const frame::SceneRef<MergeGameLogic> MergeGameLogic::kSceneRefs[] = {
+    {"emp_Blocks", &MergeGameLogic::emp_Blocks},
+    {"emp_BlockBgs", &MergeGameLogic::emp_BlockBgs},
+    {"emp_Particles", &MergeGameLogic::emp_Particles},
+    {"obj_ForDelay", &MergeGameLogic::obj_ForDelay},
+    {"img_TimeProgress", &MergeGameLogic::img_TimeProgress},
+    {"sprite_Merge20Anim", &MergeGameLogic::sprite_Merge20Anim},
+    {"pnl_PopupMask", &MergeGameLogic::pnl_PopupMask},
+    {"pnl_GameWaiting", &MergeGameLogic::pnl_GameWaiting, frame::SceneRefRole::Popup},
+    {"pnl_GamePause", &MergeGameLogic::pnl_GamePause, frame::SceneRefRole::Popup},
+    {"pnl_RewardAd", &MergeGameLogic::pnl_RewardAd, frame::SceneRefRole::Popup},
+    {"pnl_Score", &MergeGameLogic::pnl_Score, frame::SceneRefRole::Popup},
+    {"pnl_NewScore", &MergeGameLogic::pnl_NewScore, frame::SceneRefRole::Popup},
+    {"pnl_RateUs", &MergeGameLogic::pnl_RateUs, frame::SceneRefRole::Popup},
+    {"pnl_CommonMsg", &MergeGameLogic::pnl_CommonMsg, frame::SceneRefRole::Popup},
+    {"pnl_GameReach15", &MergeGameLogic::pnl_GameReach15, frame::SceneRefRole::Popup},
+    {"pnl_GameReach20", &MergeGameLogic::pnl_GameReach20, frame::SceneRefRole::Popup},
+    {"pnl_AfterRvAd", &MergeGameLogic::pnl_AfterRvAd, frame::SceneRefRole::Popup},
+    {"dailyChallengeWinPanel", &MergeGameLogic::dailyChallengeWinPanel, frame::SceneRefRole::Popup},
+    {"dailyChallengeFailPanel", &MergeGameLogic::dailyChallengeFailPanel, frame::SceneRefRole::Popup},
+    {"pnl_GameGuide", &MergeGameLogic::pnl_GameGuide, frame::SceneRefRole::Popup},
+    {"img_NewUserGuide", &MergeGameLogic::img_NewUserGuide},
+    {"normalGameTitlePanel", &MergeGameLogic::normalGameTitlePanel},
+    {"dailyChallengeTitlePanel", &MergeGameLogic::dailyChallengeTitlePanel},
+    {"img_NormalTwenty", &MergeGameLogic::img_NormalTwenty},
+    {"img_CurTargetNumber", &MergeGameLogic::img_CurTargetNumber},
+};
 
 template <class T>
 T* MergeGameLogic::PanelOf(const GameObjectRef& ref) const {

@@ -1,6 +1,7 @@
 #include "challenges/DailyChallengeGuidePanel.h"
 
 #include "challenges/ScreenSupport.h"
+#include "frame/GameContext.h"
 #include "frame/LogManager.h"
 #include "frame/StringManager.h"
 #include "frame/UIFacade.h"
@@ -9,7 +10,7 @@
 namespace challenges {
 
 void DailyChallengeGuidePanel::Start() {
-  player::PlayerManager* pm = screen::Players();
+  player::PlayerManager* pm = frame::GameContext::Players();
   if (!pm || !pm->GetPlayerData()->isFirstShowChallengeGuide) return;
   pm->GetPlayerData()->isFirstShowChallengeGuide = false;
   frame::LogManager::LogCommonEvent("FirstShowChallengeGuide", "", 0);
@@ -17,7 +18,8 @@ void DailyChallengeGuidePanel::Start() {
 
 void DailyChallengeGuidePanel::ClickGoBtn() {
   screen::PlayButtonSound();
-  if (frame::UIFacade* f = screen::Facade()) f->ShowPanelInDict(frame::StringManager::DailyChallengePanel);
+  if (frame::UIFacade* f = frame::GameContext::Facade())
+    f->ShowPanelInDict(frame::StringManager::DailyChallengePanel);
   gameObject()->SetActive(false);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Layout.h"
+#include "frame/GameContext.h"
 #include "frame/LogManager.h"
 #include "frame/StartSceneState.h"
 #include "frame/StringManager.h"
@@ -33,22 +34,25 @@ engine::TweenManager& Tweens() {
 
 }  // namespace
 
+const frame::SceneRef<DailyChallengePanel> DailyChallengePanel::kSceneRefs[] = {
+    {"TextCurMonth", &DailyChallengePanel::TextCurMonth},
+    {"ImageMonthMedal", &DailyChallengePanel::ImageMonthMedal},
+    {"DateItems", &DailyChallengePanel::DateItems},
+    {"TextMonthCrownNum", &DailyChallengePanel::TextMonthCrownNum},
+    {"ImageMedalProgress", &DailyChallengePanel::ImageMedalProgress},
+    {"ImageDayCrown", &DailyChallengePanel::ImageDayCrown},
+    {"ImageDayCrownEmpty", &DailyChallengePanel::ImageDayCrownEmpty},
+    {"TextSelectDayInfo", &DailyChallengePanel::TextSelectDayInfo},
+    {"SelectPanel", &DailyChallengePanel::SelectPanel},
+    {"ImageAnimCrown", &DailyChallengePanel::ImageAnimCrown},
+    {"ImageMetal3", &DailyChallengePanel::ImageMetal3},
+    {"ImageMetal2", &DailyChallengePanel::ImageMetal2},
+    {"ImageMetal1", &DailyChallengePanel::ImageMetal1},
+    {"ButtonStart", &DailyChallengePanel::ButtonStart},
+};
+
 void DailyChallengePanel::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx) {
-  const std::pair<const char*, screen::GameObjectRef*> refs[] = {{"TextCurMonth", &TextCurMonth},
-                                                                 {"ImageMonthMedal", &ImageMonthMedal},
-                                                                 {"DateItems", &DateItems},
-                                                                 {"TextMonthCrownNum", &TextMonthCrownNum},
-                                                                 {"ImageMedalProgress", &ImageMedalProgress},
-                                                                 {"ImageDayCrown", &ImageDayCrown},
-                                                                 {"ImageDayCrownEmpty", &ImageDayCrownEmpty},
-                                                                 {"TextSelectDayInfo", &TextSelectDayInfo},
-                                                                 {"SelectPanel", &SelectPanel},
-                                                                 {"ImageAnimCrown", &ImageAnimCrown},
-                                                                 {"ImageMetal3", &ImageMetal3},
-                                                                 {"ImageMetal2", &ImageMetal2},
-                                                                 {"ImageMetal1", &ImageMetal1},
-                                                                 {"ButtonStart", &ButtonStart}};
-  for (auto& [key, ref] : refs) ctx.RefObject(f, key, *ref);
+  frame::LoadSceneRefs(kSceneRefs, *this, f, ctx);
   ReadParam(f, "ScaleParam", ScaleParam, ctx);
   ReadParam(f, "FlyParam", FlyParam, ctx);
   ReadParam(f, "FillParam", FillParam, ctx);
@@ -77,13 +81,13 @@ void DailyChallengePanel::KeepLayoutLook() {
     if (auto* img = go->GetComponent<engine::Image>()) mLayout.startSprite = img->sprite;
   }
   if (engine::GameObject* go = SelectPanel.get()) mLayout.selectShown = go->activeSelf();
-  if (engine::Image* img = screen::ImageOf(ImageMonthMedal)) {
+  if (engine::Image* img = frame::ui::ImageOf(ImageMonthMedal)) {
     mLayout.medalSprite = img->sprite;
     mLayout.medalColor = img->color;
   }
   if (engine::GameObject* go = ImageAnimCrown.get()) mLayout.animCrownShown = go->activeSelf();
-  if (engine::Image* img = screen::ImageOf(ImageDayCrown)) mLayout.dayCrownFill = img->fillAmount;
-  if (engine::Image* img = screen::ImageOf(ImageMedalProgress)) mLayout.progressFill = img->fillAmount;
+  if (engine::Image* img = frame::ui::ImageOf(ImageDayCrown)) mLayout.dayCrownFill = img->fillAmount;
+  if (engine::Image* img = frame::ui::ImageOf(ImageMedalProgress)) mLayout.progressFill = img->fillAmount;
 }
 
 void DailyChallengePanel::RestoreLayoutLook() {
@@ -92,8 +96,8 @@ void DailyChallengePanel::RestoreLayoutLook() {
     if (auto* b = go->GetComponent<engine::Button>()) b->interactable = mLayout.startInteractable;
     if (auto* img = go->GetComponent<engine::Image>()) img->sprite = mLayout.startSprite;
   }
-  screen::Show(SelectPanel, mLayout.selectShown);
-  if (engine::Image* img = screen::ImageOf(ImageMonthMedal)) {
+  frame::ui::Show(SelectPanel, mLayout.selectShown);
+  if (engine::Image* img = frame::ui::ImageOf(ImageMonthMedal)) {
     img->sprite = mLayout.medalSprite;
     img->color = mLayout.medalColor;
   }
@@ -103,8 +107,8 @@ void DailyChallengePanel::RestoreLayoutLook() {
     go->localRotation = 0;
     go->SetActive(mLayout.animCrownShown);
   }
-  if (engine::Image* img = screen::ImageOf(ImageDayCrown)) img->fillAmount = mLayout.dayCrownFill;
-  if (engine::Image* img = screen::ImageOf(ImageMedalProgress)) img->fillAmount = mLayout.progressFill;
+  if (engine::Image* img = frame::ui::ImageOf(ImageDayCrown)) img->fillAmount = mLayout.dayCrownFill;
+  if (engine::Image* img = frame::ui::ImageOf(ImageMedalProgress)) img->fillAmount = mLayout.progressFill;
 }
 
 // A replay cut short by a new visit: its tweens and flying medal copies go with it.
@@ -124,7 +128,7 @@ void DailyChallengePanel::StopReplay() {
 void DailyChallengePanel::Start() {
   if (mFirstFrameSeen) return;
   mFirstFrameSeen = true;
-  player::PlayerManager* pm = screen::Players();
+  player::PlayerManager* pm = frame::GameContext::Players();
   if (!pm || !pm->GetPlayerData()->isFirstShowCalendar) return;
   pm->GetPlayerData()->isFirstShowCalendar = false;
   frame::LogManager::LogCommonEvent("FirstShowCalendar", "", 0);
@@ -158,21 +162,12 @@ void DailyChallengePanel::EnterPanel() {
 }
 
 void DailyChallengePanel::GetDateItems() {
-  screen::Resolve(gameObject(), "DateItems", DateItems);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
   engine::GameObject* holder = DateItems.get() ? DateItems.get() : gameObject();
   for (int i = 0; i < kCellCount; ++i) {
     engine::GameObject* cell = holder->FindDeep(std::to_string(i + 1));
     mDateItemList[i] = cell ? cell->GetComponent<DateItem>() : nullptr;
   }
-  const char* names[] = {"TextCurMonth",   "ImageMonthMedal",    "TextMonthCrownNum", "ImageMedalProgress",
-                         "ImageDayCrown",  "ImageDayCrownEmpty", "TextSelectDayInfo", "SelectPanel",
-                         "ImageAnimCrown", "ImageMetal3",        "ImageMetal2",       "ImageMetal1",
-                         "ButtonStart"};
-  screen::GameObjectRef* refs[] = {
-      &TextCurMonth,       &ImageMonthMedal,   &TextMonthCrownNum, &ImageMedalProgress, &ImageDayCrown,
-      &ImageDayCrownEmpty, &TextSelectDayInfo, &SelectPanel,       &ImageAnimCrown,     &ImageMetal3,
-      &ImageMetal2,        &ImageMetal1,       &ButtonStart};
-  for (size_t i = 0; i < std::size(names); ++i) screen::Resolve(gameObject(), names[i], *refs[i]);
 }
 
 std::string DailyChallengePanel::FormatMonth(int year, int month) {
@@ -192,7 +187,7 @@ void DailyChallengePanel::ShowMonthCalendar(int year, int month, bool showComple
   int first = TimeTool::GetWeekDay(year, month, 1);
   for (DateItem* item : mDateItemList)
     if (item) item->gameObject()->SetActive(true);
-  screen::SetText(TextCurMonth, FormatMonth(year, month));
+  frame::ui::SetText(TextCurMonth, FormatMonth(year, month));
   for (int i = 0; i < first && i < kCellCount; ++i)
     if (DateItem* item = mDateItemList[i]) item->gameObject()->SetActive(false);
   auto self = SelfRef<DailyChallengePanel>();
@@ -227,7 +222,7 @@ void DailyChallengePanel::SetStartEnabled(bool on) {
   if (auto* b = go->GetComponent<engine::Button>()) b->interactable = on;
   // A disabled start button reads as such: grey instead of green.
   if (auto* img = go->GetComponent<engine::Image>())
-    screen::SetSprite(img, on ? "UI/btn_green" : "UI/btn_grey");
+    frame::ui::SetSprite(img, on ? "UI/btn_green" : "UI/btn_grey");
 }
 
 bool DailyChallengePanel::StartEnabled() const {
@@ -237,8 +232,8 @@ bool DailyChallengePanel::StartEnabled() const {
 }
 
 void DailyChallengePanel::SetDayCrown(bool done) {
-  screen::Show(ImageDayCrown, done);
-  screen::Show(ImageDayCrownEmpty, !done);
+  frame::ui::Show(ImageDayCrown, done);
+  frame::ui::Show(ImageDayCrownEmpty, !done);
 }
 
 void DailyChallengePanel::UpdateDetailInfo() {
@@ -247,8 +242,8 @@ void DailyChallengePanel::UpdateDetailInfo() {
 }
 
 void DailyChallengePanel::ShowDetails(int completed, bool dayDone) {
-  screen::SetText(TextMonthCrownNum, ": " + std::to_string(completed));
-  if (engine::Image* bar = screen::ImageOf(ImageMedalProgress))
+  frame::ui::SetText(TextMonthCrownNum, ": " + std::to_string(completed));
+  if (engine::Image* bar = frame::ui::ImageOf(ImageMedalProgress))
     bar->fillAmount =
         static_cast<float>(completed) / static_cast<float>(TimeTool::GetDays(mCurYear, mCurMonth));
   UpdateSelectDate();
@@ -258,7 +253,7 @@ void DailyChallengePanel::ShowDetails(int completed, bool dayDone) {
 void DailyChallengePanel::UpdateSelectDate() {
   std::string text = FormatDayMonth(mHasSelectedDate);
   if (mHasSelectedDate == mToday) text = "Today: " + text;
-  screen::SetText(TextSelectDayInfo, text);
+  frame::ui::SetText(TextSelectDayInfo, text);
   SetDayCrown(DailyChallengeManager::Instance()->IsCompleted(mHasSelectedDate));
 }
 
@@ -312,7 +307,7 @@ void DailyChallengePanel::StartChallenge() {
 }
 
 void DailyChallengePanel::ShowSelectPanel() {
-  screen::Show(SelectPanel, true);
+  frame::ui::Show(SelectPanel, true);
   if (DailyChallengeSelectPanel* s = Selection()) {
     s->mDate = mHasSelectedDate;
     s->Generate3GameTargets();
@@ -323,7 +318,7 @@ void DailyChallengePanel::ShowSelectPanel() {
 void DailyChallengePanel::ClosePanel() {
   screen::PlayButtonSound();
   if (screen::RoundRunning()) {
-    if (frame::UIFacade* f = screen::Facade()) f->ChangeSceneState<frame::StartSceneState>();
+    if (frame::UIFacade* f = frame::GameContext::Facade()) f->ChangeSceneState<frame::StartSceneState>();
     return;
   }
   gameObject()->SetActive(false);
@@ -332,7 +327,7 @@ void DailyChallengePanel::ClosePanel() {
 // Shows the won day's month as it was before the win, the day selected, so that the replay can
 // bring its crown and count in.
 void DailyChallengePanel::ResumeCal() {
-  player::PlayerManager* pm = screen::Players();
+  player::PlayerManager* pm = frame::GameContext::Players();
   if (!pm) return;
   const challenges::GameTarget& target = pm->GetPlayerData()->curGameTarget;
   const std::string& key = target.dateKey;
@@ -373,7 +368,7 @@ void DailyChallengePanel::PlayWinAnim() {
   crown->localScale = {1, 1, 1};
   crown->localRotation = 0;
   crown->SetActive(true);
-  if (engine::Image* fill = screen::ImageOf(ImageDayCrown)) fill->fillAmount = 0;
+  if (engine::Image* fill = frame::ui::ImageOf(ImageDayCrown)) fill->fillAmount = 0;
 
   engine::TweenManager& tw = Tweens();
   engine::Vec3 target = cell->gameObject()->WorldPosition();
@@ -388,16 +383,16 @@ void DailyChallengePanel::PlayWinAnim() {
     DailyChallengePanel* p = self.get();
     if (!p) return;
     if (DateItem* c = cellRef.get()) c->UpdateItem();
-    screen::Show(p->ImageAnimCrown, false);
+    frame::ui::Show(p->ImageAnimCrown, false);
     p->PlayBigCrownAppear();
   });
   mReplay.push_back(seq);
 }
 
 void DailyChallengePanel::PlayBigCrownAppear() {
-  screen::Show(ImageDayCrown, true);
-  screen::Show(ImageDayCrownEmpty, false);
-  engine::Image* img = screen::ImageOf(ImageDayCrown);
+  frame::ui::Show(ImageDayCrown, true);
+  frame::ui::Show(ImageDayCrownEmpty, false);
+  engine::Image* img = frame::ui::ImageOf(ImageDayCrown);
   auto self = SelfRef<DailyChallengePanel>();
   if (!img) {
     PlayProgressForward();
@@ -420,7 +415,7 @@ int DailyChallengePanel::TwoThirdsThreshold(int days) {
 void DailyChallengePanel::PlayProgressForward() {
   int n = DailyChallengeManager::Instance()->GetCompletedNum(mCurYear, mCurMonth);
   int days = TimeTool::GetDays(mCurYear, mCurMonth);
-  screen::SetText(TextMonthCrownNum, ": " + std::to_string(n));
+  frame::ui::SetText(TextMonthCrownNum, ": " + std::to_string(n));
   auto self = SelfRef<DailyChallengePanel>();
   auto done = [self, n, days] {
     DailyChallengePanel* p = self.get();
@@ -432,7 +427,7 @@ void DailyChallengePanel::PlayProgressForward() {
     else if (n == days)
       p->PlayMetalMove(p->ImageMetal3);
   };
-  engine::Image* bar = screen::ImageOf(ImageMedalProgress);
+  engine::Image* bar = frame::ui::ImageOf(ImageMedalProgress);
   if (!bar) {
     done();
     return;
@@ -488,9 +483,9 @@ void DailyChallengePanel::UpdateMonthMedal() {
   else if (n >= OneThirdThreshold(days))
     picture = "DailyChallenge/dc_metal1";
   if (!picture) return;
-  engine::Image* img = screen::ImageOf(ImageMonthMedal);
+  engine::Image* img = frame::ui::ImageOf(ImageMonthMedal);
   if (!img) return;
-  screen::SetSprite(img, picture);
+  frame::ui::SetSprite(img, picture);
   // The layout shows a faint medal until one is earned.
   img->color = engine::Color{1, 1, 1, 1};
 }

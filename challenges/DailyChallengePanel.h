@@ -9,6 +9,7 @@
 #include "engine/Tween.h"
 #include "frame/AnimationParam.h"
 #include "frame/BasePanel.h"
+#include "frame/SceneRefs.h"
 #include "frame/TimeTool.h"
 
 namespace challenges {
@@ -42,6 +43,8 @@ class DailyChallengePanel : public frame::BasePanel {
   Date mToday;
 
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // The scene references by name: the layout sets them, or Awake finds them below the panel.
+  static const frame::SceneRef<DailyChallengePanel> kSceneRefs[];
   void Awake() override;
   void OnEnable() override;
   void Start() override;

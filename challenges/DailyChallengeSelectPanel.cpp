@@ -6,6 +6,7 @@
 #include "challenges/GameTargetManager.h"
 #include "challenges/ScreenSupport.h"
 #include "engine/Layout.h"
+#include "frame/GameContext.h"
 #include "frame/LogManager.h"
 #include "player/PlayerManager.h"
 
@@ -40,7 +41,7 @@ void DailyChallengeSelectPanel::Awake() {
 }
 
 void DailyChallengeSelectPanel::Start() {
-  player::PlayerManager* pm = screen::Players();
+  player::PlayerManager* pm = frame::GameContext::Players();
   if (!pm || !pm->GetPlayerData()->isFirstShowGameTarget) return;
   pm->GetPlayerData()->isFirstShowGameTarget = false;
   frame::LogManager::LogCommonEvent("FirstShowGameTarget", "", 0);

@@ -11,21 +11,22 @@ namespace challenges {
 
 using NexmoorFramework::TimeTool;
 
+const frame::SceneRef<DateItem> DateItem::kSceneRefs[] = {
+    {"TextCurDayNum", &DateItem::TextCurDayNum},
+    {"ImageCrown", &DateItem::ImageCrown},
+    {"ButtonDate", &DateItem::ButtonDate},
+    {"ImageSelected", &DateItem::ImageSelected},
+};
+
 void DateItem::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx) {
-  ctx.RefObject(f, "TextCurDayNum", TextCurDayNum);
-  ctx.RefObject(f, "ImageCrown", ImageCrown);
-  ctx.RefObject(f, "ButtonDate", ButtonDate);
-  ctx.RefObject(f, "ImageSelected", ImageSelected);
+  frame::LoadSceneRefs(kSceneRefs, *this, f, ctx);
   for (auto [key, field] :
        {std::pair{"SprNormal", &SprNormal}, {"SprFuture", &SprFuture}, {"SprToday", &SprToday}})
     if (auto it = f.find(key); it != f.end() && it->is_string()) *field = it->get<std::string>();
 }
 
 void DateItem::ResolveRefs() {
-  screen::Resolve(gameObject(), "TextCurDayNum", TextCurDayNum);
-  screen::Resolve(gameObject(), "ImageCrown", ImageCrown);
-  screen::Resolve(gameObject(), "ButtonDate", ButtonDate);
-  screen::Resolve(gameObject(), "ImageSelected", ImageSelected);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
 }
 
 void DateItem::Awake() {
@@ -41,8 +42,8 @@ void DateItem::EnsureCreated() {
     mTextY = t->localPosition.y;
   }
   mCurDate = Date(TimeTool::GetYear(), TimeTool::GetMonth(), TimeTool::GetDay());
-  screen::Show(ImageCrown, false);
-  screen::Show(ImageSelected, false);
+  frame::ui::Show(ImageCrown, false);
+  frame::ui::Show(ImageSelected, false);
 }
 
 void DateItem::SetToday(const Date& today) {
@@ -72,8 +73,8 @@ bool DateItem::NumberNudge(int day, float& x) {
 
 void DateItem::UpdateItemText() {
   EnsureCreated();
-  screen::SetSprite(ButtonDate, SprNormal);
-  screen::SetText(TextCurDayNum, std::to_string(mDate.Day));
+  frame::ui::SetSprite(ButtonDate, SprNormal);
+  frame::ui::SetText(TextCurDayNum, std::to_string(mDate.Day));
   // A cell shows many days over time: the number's place depends on today's day alone.
   if (engine::GameObject* t = TextCurDayNum.get()) {
     float x = 0;
@@ -82,9 +83,9 @@ void DateItem::UpdateItemText() {
     t->localPosition.y = nudged ? 0 : mTextY;
   }
   if (mDate == mCurDate)
-    screen::SetSprite(ButtonDate, SprToday);
+    frame::ui::SetSprite(ButtonDate, SprToday);
   else if (IsSameYearMonth() && mDate > mCurDate)
-    screen::SetSprite(ButtonDate, SprFuture);
+    frame::ui::SetSprite(ButtonDate, SprFuture);
 }
 
 void DateItem::UpdateItem() {
@@ -94,13 +95,13 @@ void DateItem::UpdateItem() {
 
 void DateItem::ShowCrown(bool crowned) {
   EnsureCreated();
-  screen::Show(ImageCrown, crowned);
-  screen::Show(TextCurDayNum, !crowned);
+  frame::ui::Show(ImageCrown, crowned);
+  frame::ui::Show(TextCurDayNum, !crowned);
 }
 
 void DateItem::ClearSelectedFlag() {
   EnsureCreated();
-  screen::Show(ImageSelected, false);
+  frame::ui::Show(ImageSelected, false);
 }
 
 bool DateItem::IsSameYearMonth() const {
@@ -109,7 +110,7 @@ bool DateItem::IsSameYearMonth() const {
 
 void DateItem::SetSelectedFlag(const Date& selectedDate) {
   EnsureCreated();
-  screen::Show(ImageSelected, mDate == selectedDate);
+  frame::ui::Show(ImageSelected, mDate == selectedDate);
 }
 
 void DateItem::SelectHandler() {
@@ -117,7 +118,7 @@ void DateItem::SelectHandler() {
   frame::LogManager::LogError("Radom ", mDate.ToString(), " => ",
                               NexmoorFramework::CommonUtils::GetFixedRandom(mDate));
   if (mSelectAction) {
-    screen::Show(ImageSelected, true);
+    frame::ui::Show(ImageSelected, true);
     mSelectAction(mIndex);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "challenges/ScreenSupport.h"
 #include "engine/Component.h"
+#include "frame/SceneRefs.h"
 #include "frame/TimeTool.h"
 
 namespace challenges {
@@ -26,6 +27,8 @@ class DateItem : public engine::Component {
 
   void Awake() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // The scene references by name: the layout sets them, or Awake finds them below the panel.
+  static const frame::SceneRef<DateItem> kSceneRefs[];
 
   void SetDate(int index, const Date& date, std::function<void(int)> action);
   // The calendar's today, which every cell of one screen shares.

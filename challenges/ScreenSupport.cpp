@@ -8,65 +8,8 @@
 
 namespace challenges::screen {
 
-namespace {
-player::PlayerManager* sOverride = nullptr;
-}
-
-player::PlayerManager* Players() {
-  if (sOverride) return sOverride;
-  frame::GameManager* root = frame::GameManager::Instance();
-  return root ? root->playerManager.get() : nullptr;
-}
-
-void SetPlayerManagerOverride(player::PlayerManager* pm) {
-  sOverride = pm;
-}
-
-frame::UIFacade* Facade() {
-  frame::GameManager* root = frame::GameManager::Instance();
-  return root && root->uiManager ? root->uiManager->mUIFacade.get() : nullptr;
-}
-
 void PlayButtonSound() {
-  if (frame::UIFacade* f = Facade()) f->PlayButtonAudioClip();
-}
-
-void Resolve(engine::GameObject* self, const char* name, GameObjectRef& ref) {
-  if (ref || !self) return;
-  if (engine::GameObject* found = self->FindDeep(name)) ref = found->SelfRef();
-}
-
-void SetText(const GameObjectRef& ref, const std::string& text) {
-  if (engine::GameObject* go = ref.get())
-    if (auto* t = go->GetComponent<engine::Text>()) t->SetText(text);
-}
-
-void SetFontSize(const GameObjectRef& ref, int size) {
-  if (engine::GameObject* go = ref.get())
-    if (auto* t = go->GetComponent<engine::Text>()) t->fontSize = size;
-}
-
-void SetSprite(engine::Image* img, const std::string& path) {
-  if (!img) return;
-  frame::FactoryManager* f = frame::FactoryManager::Instance();
-  if (!f) {
-    img->SetSprite(path);
-    return;
-  }
-  if (engine::Sprite* s = f->GetSprite(path)) img->SetSprite(s->path);
-}
-
-void SetSprite(const GameObjectRef& ref, const std::string& path) {
-  SetSprite(ImageOf(ref), path);
-}
-
-void Show(const GameObjectRef& ref, bool on) {
-  if (engine::GameObject* go = ref.get()) go->SetActive(on);
-}
-
-engine::Image* ImageOf(const GameObjectRef& ref) {
-  engine::GameObject* go = ref.get();
-  return go ? go->GetComponent<engine::Image>() : nullptr;
+  if (frame::UIFacade* f = frame::GameContext::Facade()) f->PlayButtonAudioClip();
 }
 
 RoundControl& Round() {

@@ -7,6 +7,7 @@
 #include "challenges/ChallengeKinds.h"
 #include "challenges/DailyChallengeManager.h"
 #include "engine/Layout.h"
+#include "frame/GameContext.h"
 #include "frame/LogManager.h"
 #include "frame/MergeGameSceneState.h"
 #include "frame/StringManager.h"
@@ -20,20 +21,18 @@ const std::function<void()>& SelectItem::NoAction() {
   return none;
 }
 
+const frame::SceneRef<SelectItem> SelectItem::kSceneRefs[] = {
+    {"TextDCDesc", &SelectItem::TextDCDesc},       {"ImageDCIcon", &SelectItem::ImageDCIcon},
+    {"TextTimeLimit", &SelectItem::TextTimeLimit}, {"ButtonText1", &SelectItem::ButtonText1},
+    {"ButtonText2", &SelectItem::ButtonText2},
+};
+
 void SelectItem::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx) {
-  ctx.RefObject(f, "TextDCDesc", TextDCDesc);
-  ctx.RefObject(f, "ImageDCIcon", ImageDCIcon);
-  ctx.RefObject(f, "TextTimeLimit", TextTimeLimit);
-  ctx.RefObject(f, "ButtonText1", ButtonText1);
-  ctx.RefObject(f, "ButtonText2", ButtonText2);
+  frame::LoadSceneRefs(kSceneRefs, *this, f, ctx);
 }
 
 void SelectItem::ResolveRefs() {
-  screen::Resolve(gameObject(), "TextDCDesc", TextDCDesc);
-  screen::Resolve(gameObject(), "ImageDCIcon", ImageDCIcon);
-  screen::Resolve(gameObject(), "TextTimeLimit", TextTimeLimit);
-  screen::Resolve(gameObject(), "ButtonText1", ButtonText1);
-  screen::Resolve(gameObject(), "ButtonText2", ButtonText2);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
 }
 
 void SelectItem::Awake() {
@@ -46,7 +45,7 @@ void SelectItem::Init(GameTarget* target, int index, std::function<void()> callb
   itemIndex = index;
   mCallback = std::move(callback);
   UpdateStartBtn();
-  screen::Show(TextTimeLimit, false);
+  frame::ui::Show(TextTimeLimit, false);
   UpdateIcon();
 }
 
@@ -60,8 +59,8 @@ bool SelectItem::IsWon() const {
 void SelectItem::UpdateStartBtn() {
   bool won = IsWon();
   for (auto* t : {&ButtonText1, &ButtonText2}) {
-    screen::SetText(*t, won ? "RESTART" : "START");
-    screen::SetFontSize(*t, won ? 45 : 50);
+    frame::ui::SetText(*t, won ? "RESTART" : "START");
+    frame::ui::SetFontSize(*t, won ? 45 : 50);
   }
 }
 
@@ -80,17 +79,17 @@ void SelectItem::UpdateIcon() {
   if (engine::GameObject* icon = ImageDCIcon.get()) icon->localScale = {1, 1, 1};
   if (!mGameTarget) return;
   const GameTarget& t = *mGameTarget;
-  screen::SetText(TextDCDesc, "gain " + std::to_string(t.targetNumber) + "x" + std::to_string(t.targetCount));
+  frame::ui::SetText(TextDCDesc, "gain " + std::to_string(t.targetNumber) + "x" + std::to_string(t.targetCount));
   const ChallengeKind* kind = FindKind(t.targetType);
   if (!kind) {
-    if (engine::Image* img = screen::ImageOf(ImageDCIcon)) img->SetSprite("");
+    if (engine::Image* img = frame::ui::ImageOf(ImageDCIcon)) img->SetSprite("");
     return;
   }
-  if (kind->hidesGoal) screen::SetText(TextDCDesc, "? ? ?");
+  if (kind->hidesGoal) frame::ui::SetText(TextDCDesc, "? ? ?");
   if (kind->icon) {
-    screen::SetSprite(ImageDCIcon, kind->icon);
+    frame::ui::SetSprite(ImageDCIcon, kind->icon);
   } else {
-    screen::SetSprite(ImageDCIcon, "NormalNumber/Number" + std::to_string(t.targetNumber));
+    frame::ui::SetSprite(ImageDCIcon, "NormalNumber/Number" + std::to_string(t.targetNumber));
     if (engine::GameObject* icon = ImageDCIcon.get()) icon->localScale = {0.85f, 0.85f, 1};
   }
   if (kind->timed) UpdateTimeLimit();
@@ -98,22 +97,23 @@ void SelectItem::UpdateIcon() {
 
 void SelectItem::UpdateTimeLimit() {
   if (!mGameTarget) return;
-  screen::Show(TextTimeLimit, true);
-  screen::SetText(TextTimeLimit, MinutesText(mGameTarget->targetTime));
+  frame::ui::Show(TextTimeLimit, true);
+  frame::ui::SetText(TextTimeLimit, MinutesText(mGameTarget->targetTime));
 }
 
 void SelectItem::StartChallenge() {
   screen::PlayButtonSound();
   if (!mGameTarget) return;
-  player::PlayerManager* pm = screen::Players();
+  player::PlayerManager* pm = frame::GameContext::Players();
   if (!screen::RoundRunning()) {
     if (pm) {
       pm->GetPlayerData()->curGameTarget = *mGameTarget;
       pm->SetDailyChallengeStatus();
     }
-    if (frame::UIFacade* f = screen::Facade()) f->ChangeSceneState<frame::MergeGameSceneState>();
+    if (frame::UIFacade* f = frame::GameContext::Facade()) f->ChangeSceneState<frame::MergeGameSceneState>();
   } else {
-    if (frame::UIFacade* f = screen::Facade()) f->HidePanelInDict(frame::StringManager::DailyChallengePanel);
+    if (frame::UIFacade* f = frame::GameContext::Facade())
+      f->HidePanelInDict(frame::StringManager::DailyChallengePanel);
     screen::Round().resume();
     if (pm) {
       pm->GetPlayerData()->curGameTarget = *mGameTarget;

@@ -4,6 +4,7 @@
 #include "challenges/GameTarget.h"
 #include "challenges/ScreenSupport.h"
 #include "engine/Component.h"
+#include "frame/SceneRefs.h"
 
 namespace challenges {
 
@@ -18,6 +19,8 @@ class SelectItem : public engine::Component {
   int itemIndex = -1;
 
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // The scene references by name: the layout sets them, or Awake finds them below the panel.
+  static const frame::SceneRef<SelectItem> kSceneRefs[];
   void Awake() override;
 
   void Init(GameTarget* target, int index, std::function<void()> callback);

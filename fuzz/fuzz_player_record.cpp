@@ -21,6 +21,7 @@
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
 #include "frame/FactoryManager.h"
+#include "frame/GameContext.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 
@@ -75,7 +76,7 @@ struct World {
     screenPlayer.GetPlayerData()->has1DLogin = true;
     screenPlayer.GetPlayerData()->dailyChallengeShowTimes = 3;
     MergeGameLogic::SetServices(&services);
-    MergeGameLogic::SetDefaultPlayerManager(&screenPlayer);
+    frame::GameContext::SetPlayers(&screenPlayer);
     engine::GameObject* screen = eng.CreateObject("GameScreen");
     screen->SetActive(false);
     for (const char* n : {"emp_BlockBgs", "emp_Blocks", "emp_Particles", "obj_ForDelay"})

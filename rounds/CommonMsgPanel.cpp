@@ -1,6 +1,7 @@
 #include "rounds/CommonMsgPanel.h"
 
 #include "engine/Engine.h"
+#include "frame/GameContext.h"
 #include "frame/GameManager.h"
 #include "frame/UIFacade.h"
 #include "frame/UIManger.h"
@@ -49,20 +50,22 @@ std::string CommonMsgPanel::WrapToLines(const std::string& text, size_t maxChars
   return out;
 }
 
+const frame::SceneRef<CommonMsgPanel> CommonMsgPanel::kSceneRefs[] = {
+    {"TextTitle", &CommonMsgPanel::TextTitle},
+    {"TextContent", &CommonMsgPanel::TextContent},
+};
+
 void CommonMsgPanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "TextTitle", TextTitle);
-  ctx.RefObject(fields, "TextContent", TextContent);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void CommonMsgPanel::Awake() {
   BasePanel::Awake();
-  panel::Resolve(gameObject(), "TextTitle", TextTitle);
-  panel::Resolve(gameObject(), "TextContent", TextContent);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
 }
 
 void CommonMsgPanel::OnEnable() {
-  frame::GameManager* root = frame::GameManager::Instance();
-  frame::UIFacade* facade = root && root->uiManager ? root->uiManager->mUIFacade.get() : nullptr;
+  frame::UIFacade* facade = frame::GameContext::Facade();
   engine::GameObject* canvas = facade ? facade->canvasTransform.get() : nullptr;
   engine::GameObject* box = gameObject();
   if (!canvas) return;
@@ -94,15 +97,14 @@ void CommonMsgPanel::OnEnable() {
 void CommonMsgPanel::InitCommonMsgPanel(const std::string& content, const std::string& title,
                                         std::function<void()> okAction) {
   // Initialised before its first showing, so the references may not be looked up yet.
-  panel::Resolve(gameObject(), "TextTitle", TextTitle);
-  panel::Resolve(gameObject(), "TextContent", TextContent);
-  panel::SetText(TextTitle, title);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
+  frame::ui::SetText(TextTitle, title);
   // Long messages (a file's path) are broken into lines that fit the box.
   std::string shown = content;
   if (engine::GameObject* box = TextContent.get())
     if (auto* t = box->GetComponent<engine::Text>(); t && t->fontSize > 0 && box->size.x > 0)
       shown = WrapToLines(content, static_cast<size_t>(box->size.x / (t->fontSize * kCharWidth)));
-  panel::SetText(TextContent, shown);
+  frame::ui::SetText(TextContent, shown);
   mOKAction = std::move(okAction);
 }
 
@@ -115,7 +117,7 @@ void CommonMsgPanel::ConfirmCallback() {
     action();
     return;
   }
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
 }
 
 }  // namespace rounds

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
 #include "frame/BasePanel.h"
+#include "frame/SceneRefs.h"
 
 namespace rounds {
 
@@ -32,6 +33,8 @@ class CommonMsgPanel : public frame::BasePanel, public board::ICommonMsgPanel {
   void Awake() override;
   void OnEnable() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // The scene references by name: the layout sets them, or Awake finds them below the panel.
+  static const frame::SceneRef<CommonMsgPanel> kSceneRefs[];
 
   static const std::function<void()>& NoAction();
   // Breaks a message into lines of at most maxChars bytes, at spaces, and inside a long word after a '/'.

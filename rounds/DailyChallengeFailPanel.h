@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "frame/SceneRefs.h"
 
 namespace rounds {
 
@@ -19,6 +20,8 @@ class DailyChallengeFailPanel : public engine::Component, public board::IDailyCh
 
   void Awake() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // The scene references by name: the layout sets them, or Awake finds them below the panel.
+  static const frame::SceneRef<DailyChallengeFailPanel> kSceneRefs[];
 };
 
 }  // namespace rounds

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "challenges/ChallengeKinds.h"
+#include "challenges/GameTarget.h"
+#include "frame/GameContext.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 #include "rounds/PanelServices.h"
@@ -12,38 +14,35 @@
 
 namespace rounds {
 
+const frame::SceneRef<DailyChallengeTitlePanel> DailyChallengeTitlePanel::kSceneRefs[] = {
+    {"img_TargetNumber", &DailyChallengeTitlePanel::img_TargetNumber},
+    {"img_CurTargetNumber", &DailyChallengeTitlePanel::img_CurTargetNumber},
+    {"txt_TargetNumber", &DailyChallengeTitlePanel::txt_TargetNumber},
+    {"txt_CurTargetNumber", &DailyChallengeTitlePanel::txt_CurTargetNumber},
+    {"txt_ClockTime", &DailyChallengeTitlePanel::txt_ClockTime},
+    {"txt_TimeCountDown", &DailyChallengeTitlePanel::txt_TimeCountDown},
+    {"pnl_Target", &DailyChallengeTitlePanel::pnl_Target},
+    {"pnl_TargetTime", &DailyChallengeTitlePanel::pnl_TargetTime},
+};
+
 void DailyChallengeTitlePanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "img_TargetNumber", img_TargetNumber);
-  ctx.RefObject(fields, "img_CurTargetNumber", img_CurTargetNumber);
-  ctx.RefObject(fields, "txt_TargetNumber", txt_TargetNumber);
-  ctx.RefObject(fields, "txt_CurTargetNumber", txt_CurTargetNumber);
-  ctx.RefObject(fields, "txt_ClockTime", txt_ClockTime);
-  ctx.RefObject(fields, "txt_TimeCountDown", txt_TimeCountDown);
-  ctx.RefObject(fields, "pnl_Target", pnl_Target);
-  ctx.RefObject(fields, "pnl_TargetTime", pnl_TargetTime);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void DailyChallengeTitlePanel::ResolveRefs() {
   engine::GameObject* self = gameObject();
-  panel::Resolve(self, "img_TargetNumber", img_TargetNumber);
-  panel::Resolve(self, "img_CurTargetNumber", img_CurTargetNumber);
-  panel::Resolve(self, "txt_TargetNumber", txt_TargetNumber);
-  panel::Resolve(self, "txt_CurTargetNumber", txt_CurTargetNumber);
-  panel::Resolve(self, "txt_ClockTime", txt_ClockTime);
-  panel::Resolve(self, "txt_TimeCountDown", txt_TimeCountDown);
-  panel::Resolve(self, "pnl_Target", pnl_Target);
-  panel::Resolve(self, "pnl_TargetTime", pnl_TargetTime);
+  frame::ResolveSceneRefs(kSceneRefs, *this, self);
 }
 
 void DailyChallengeTitlePanel::Awake() {
   ResolveRefs();
-  playerManager = PanelServices::Get().RootPlayerManager();
+  playerManager = frame::GameContext::Players();
 }
 
 player::PlayerManager* DailyChallengeTitlePanel::Manager() {
   // The board fills the bar while it is still hidden, before its first Awake.
   ResolveRefs();
-  return playerManager ? playerManager : CurrentPlayerManager();
+  return playerManager ? playerManager : frame::GameContext::Players();
 }
 
 std::string DailyChallengeTitlePanel::FormatTimeLeft(float leftTime) {
@@ -68,27 +67,27 @@ void DailyChallengeTitlePanel::UpdateTitleData() {
   if (!pm) return;
   const player::PlayerData& pd = *pm->GetPlayerData();
   const challenges::GameTarget& t = pd.curGameTarget;
-  panel::SetSprite(img_TargetNumber, panel::NumberSprite(t.targetNumber));
-  panel::SetSprite(img_CurTargetNumber, panel::NumberSprite(t.targetNumber));
-  panel::SetText(txt_TargetNumber, "x " + std::to_string(t.targetCount));
-  panel::SetText(txt_CurTargetNumber, "x " + std::to_string(pd.curTwentyCount));
+  frame::ui::SetSprite(img_TargetNumber, panel::NumberSprite(t.targetNumber));
+  frame::ui::SetSprite(img_CurTargetNumber, panel::NumberSprite(t.targetNumber));
+  frame::ui::SetText(txt_TargetNumber, "x " + std::to_string(t.targetCount));
+  frame::ui::SetText(txt_CurTargetNumber, "x " + std::to_string(pd.curTwentyCount));
   const bool timed = challenges::IsTimedKind(t.targetType);
-  panel::Show(pnl_Target, !timed);
-  panel::Show(pnl_TargetTime, timed);
+  frame::ui::Show(pnl_Target, !timed);
+  frame::ui::Show(pnl_TargetTime, timed);
   if (timed) {
-    panel::SetText(txt_ClockTime, std::to_string(static_cast<int>(t.targetTime / 60.0f)));
-    panel::SetText(txt_TimeCountDown, FormatPlain(t.targetTime));
+    frame::ui::SetText(txt_ClockTime, std::to_string(static_cast<int>(t.targetTime / 60.0f)));
+    frame::ui::SetText(txt_TimeCountDown, FormatPlain(t.targetTime));
   }
 }
 
 void DailyChallengeTitlePanel::UpdateCurTargetNumber() {
   if (player::PlayerManager* pm = Manager())
-    panel::SetText(txt_CurTargetNumber, "x " + std::to_string(pm->GetPlayerData()->curTwentyCount));
+    frame::ui::SetText(txt_CurTargetNumber, "x " + std::to_string(pm->GetPlayerData()->curTwentyCount));
 }
 
 void DailyChallengeTitlePanel::UpdateCurTimeLeft(float leftTime) {
   ResolveRefs();
-  panel::SetText(txt_TimeCountDown, FormatTimeLeft(leftTime));
+  frame::ui::SetText(txt_TimeCountDown, FormatTimeLeft(leftTime));
 }
 
 }  // namespace rounds

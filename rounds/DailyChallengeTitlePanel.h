@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "frame/SceneRefs.h"
 
 namespace player {
 class PlayerManager;
@@ -30,6 +31,8 @@ class DailyChallengeTitlePanel : public engine::Component, public board::IDailyC
 
   void Awake() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // The scene references by name: the layout sets them, or Awake finds them below the panel.
+  static const frame::SceneRef<DailyChallengeTitlePanel> kSceneRefs[];
 
   // Seconds with exactly two decimals ("89.98").
   static std::string FormatTimeLeft(float leftTime);

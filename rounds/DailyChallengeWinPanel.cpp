@@ -14,7 +14,7 @@ void DailyChallengeWinPanel::Share() {
 
 void DailyChallengeWinPanel::Continue() {
   panel::ButtonSound();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   board::MergeGameLogic::Services().ShowPanel("DailyChallenge");
   // The calendar is the current state's panel; without a running root (tests) only the request
   // above is made.

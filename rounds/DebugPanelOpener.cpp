@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "frame/GameContext.h"
 #include "frame/GameManager.h"
 #include "frame/UIFacade.h"
 #include "frame/UIManger.h"
@@ -27,8 +28,7 @@ void DebugPanelOpener::SetDevelopmentRunForTests(int on) {
 }
 
 engine::GameObject* DebugPanelOpener::Host() const {
-  frame::GameManager* root = frame::GameManager::Instance();
-  frame::UIFacade* facade = root && root->uiManager ? root->uiManager->mUIFacade.get() : nullptr;
+  frame::UIFacade* facade = frame::GameContext::Facade();
   if (facade)
     if (engine::GameObject* canvas = facade->canvasTransform.get()) return canvas;
   return gameObject()->parent();

@@ -6,7 +6,7 @@
 namespace rounds {
 
 void GameAfterRvAd::ClickGetCoins() {
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   // It paused the board when it opened; closed, it no longer holds it.
   if (board::MergeGameLogic* logic = panel::Controller())
     logic->ReleasePause(board::MergeGameLogic::PauseHolder::AfterVideo);

@@ -2,6 +2,7 @@
 
 #include "board/MergeGameLogic.h"
 #include "challenges/DailyChallengeManager.h"
+#include "frame/GameContext.h"
 #include "frame/GameManager.h"
 #include "frame/MergeGameSceneState.h"
 #include "frame/TimeTool.h"
@@ -14,20 +15,21 @@
 
 namespace rounds {
 
+const frame::SceneRef<GameDebugPanel> GameDebugPanel::kSceneRefs[] = {
+    {"txt_TargetNumber", &GameDebugPanel::txt_TargetNumber},
+    {"txt_TargetCount", &GameDebugPanel::txt_TargetCount},
+    {"txt_UpRowCount", &GameDebugPanel::txt_UpRowCount},
+    {"txt_TimeScale", &GameDebugPanel::txt_TimeScale},
+};
+
 void GameDebugPanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "txt_TargetNumber", txt_TargetNumber);
-  ctx.RefObject(fields, "txt_TargetCount", txt_TargetCount);
-  ctx.RefObject(fields, "txt_UpRowCount", txt_UpRowCount);
-  ctx.RefObject(fields, "txt_TimeScale", txt_TimeScale);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void GameDebugPanel::Awake() {
   engine::GameObject* self = gameObject();
-  panel::Resolve(self, "txt_TargetNumber", txt_TargetNumber);
-  panel::Resolve(self, "txt_TargetCount", txt_TargetCount);
-  panel::Resolve(self, "txt_UpRowCount", txt_UpRowCount);
-  panel::Resolve(self, "txt_TimeScale", txt_TimeScale);
-  playerManager = CurrentPlayerManager();
+  frame::ResolveSceneRefs(kSceneRefs, *this, self);
+  playerManager = frame::GameContext::Players();
   initData();
   initUI();
 }
@@ -45,43 +47,43 @@ void GameDebugPanel::initData() {
 }
 
 void GameDebugPanel::initUI() {
-  panel::SetText(txt_TargetNumber, std::to_string(targetNumber));
-  panel::SetText(txt_TargetCount, std::to_string(targetCount));
-  panel::SetText(txt_UpRowCount, std::to_string(upRowCount));
-  panel::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
+  frame::ui::SetText(txt_TargetNumber, std::to_string(targetNumber));
+  frame::ui::SetText(txt_TargetCount, std::to_string(targetCount));
+  frame::ui::SetText(txt_UpRowCount, std::to_string(upRowCount));
+  frame::ui::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
 }
 
 void GameDebugPanel::AddTargetNumber() {
   ++targetNumber;
-  panel::SetText(txt_TargetNumber, std::to_string(targetNumber));
+  frame::ui::SetText(txt_TargetNumber, std::to_string(targetNumber));
 }
 void GameDebugPanel::SubTargetNumber() {
   --targetNumber;
-  panel::SetText(txt_TargetNumber, std::to_string(targetNumber));
+  frame::ui::SetText(txt_TargetNumber, std::to_string(targetNumber));
 }
 void GameDebugPanel::AddTargetCount() {
   ++targetCount;
-  panel::SetText(txt_TargetCount, std::to_string(targetCount));
+  frame::ui::SetText(txt_TargetCount, std::to_string(targetCount));
 }
 void GameDebugPanel::SubTargetCount() {
   --targetCount;
-  panel::SetText(txt_TargetCount, std::to_string(targetCount));
+  frame::ui::SetText(txt_TargetCount, std::to_string(targetCount));
 }
 void GameDebugPanel::AddUpRowCount() {
   ++upRowCount;
-  panel::SetText(txt_UpRowCount, std::to_string(upRowCount));
+  frame::ui::SetText(txt_UpRowCount, std::to_string(upRowCount));
 }
 void GameDebugPanel::SubUpRowCount() {
   --upRowCount;
-  panel::SetText(txt_UpRowCount, std::to_string(upRowCount));
+  frame::ui::SetText(txt_UpRowCount, std::to_string(upRowCount));
 }
 void GameDebugPanel::AddTimeScale() {
   timeScale += 0.1f;
-  panel::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
+  frame::ui::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
 }
 void GameDebugPanel::SubTimeScale() {
   timeScale -= 0.1f;
-  panel::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
+  frame::ui::SetText(txt_TimeScale, DailyChallengeTitlePanel::FormatPlain(timeScale));
 }
 
 void GameDebugPanel::ClickBtnNumberTarget() {
@@ -99,11 +101,11 @@ void GameDebugPanel::ClickUpMoreRow() {
 
 void GameDebugPanel::Close() {
   panel::ButtonSound();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
 }
 
 void GameDebugPanel::StartChallenge(const challenges::GameTarget& built) {
-  if (!playerManager) playerManager = CurrentPlayerManager();
+  if (!playerManager) playerManager = frame::GameContext::Players();
   // A hand-made challenge counts as today's, so a win is stored under a real date.
   challenges::GameTarget target = built;
   if (target.dateKey.empty())
@@ -113,12 +115,11 @@ void GameDebugPanel::StartChallenge(const challenges::GameTarget& built) {
     // A board left paused by an earlier round's panel would keep the new round frozen.
     logic->GameResumed();
     logic->StartGame();
-  } else if (frame::GameManager* root = frame::GameManager::Instance()) {
+  } else if (frame::UIFacade* facade = frame::GameContext::Facade()) {
     // From the start screen: the game screen starts the stored target when it opens.
-    if (root->uiManager && root->uiManager->mUIFacade)
-      root->uiManager->mUIFacade->ChangeSceneState<frame::MergeGameSceneState>();
+    facade->ChangeSceneState<frame::MergeGameSceneState>();
   }
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
 }
 
 }  // namespace rounds

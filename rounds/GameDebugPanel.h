@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "frame/SceneRefs.h"
 
 namespace player {
 class PlayerManager;
@@ -45,6 +46,8 @@ class GameDebugPanel : public engine::Component {
   void Awake() override;
   void OnEnable() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // The scene references by name: the layout sets them, or Awake finds them below the panel.
+  static const frame::SceneRef<GameDebugPanel> kSceneRefs[];
 
  private:
   void StartChallenge(const challenges::GameTarget& target);

@@ -4,14 +4,17 @@
 
 namespace rounds {
 
+const frame::SceneRef<GameGuidePanel> GameGuidePanel::kSceneRefs[] = {
+    {"txt_GuideText", &GameGuidePanel::txt_GuideText},
+    {"img_LastGuideTip", &GameGuidePanel::img_LastGuideTip},
+};
+
 void GameGuidePanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "txt_GuideText", txt_GuideText);
-  ctx.RefObject(fields, "img_LastGuideTip", img_LastGuideTip);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void GameGuidePanel::Awake() {
-  panel::Resolve(gameObject(), "txt_GuideText", txt_GuideText);
-  panel::Resolve(gameObject(), "img_LastGuideTip", img_LastGuideTip);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
 }
 
 engine::GameObject* GameGuidePanel::GuideLine() const {
@@ -23,17 +26,17 @@ engine::GameObject* GameGuidePanel::GuideLine() const {
 
 void GameGuidePanel::ShowFirstGuideTip() {
   if (engine::GameObject* line = GuideLine()) line->SetActive(true);
-  panel::Show(txt_GuideText, true);
-  panel::Show(img_LastGuideTip, false);
+  frame::ui::Show(txt_GuideText, true);
+  frame::ui::Show(img_LastGuideTip, false);
 }
 
 void GameGuidePanel::ShowLastGuideTip() {
   if (engine::GameObject* line = GuideLine()) line->SetActive(false);
-  panel::Show(img_LastGuideTip, true);
+  frame::ui::Show(img_LastGuideTip, true);
 }
 
 void GameGuidePanel::SetGuideText(const std::string& text) {
-  panel::SetText(txt_GuideText, text);
+  frame::ui::SetText(txt_GuideText, text);
 }
 
 }  // namespace rounds

@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "frame/SceneRefs.h"
 
 namespace rounds {
 
@@ -23,6 +24,8 @@ class GameGuidePanel : public engine::Component, public board::IGameGuidePanel {
 
   void Awake() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // The scene references by name: the layout sets them, or Awake finds them below the panel.
+  static const frame::SceneRef<GameGuidePanel> kSceneRefs[];
 
  private:
   // The text sits inside its bubble; showing or hiding the line shows or hides the bubble too.

@@ -1,6 +1,7 @@
 #include "rounds/GamePausePanel.h"
 
 #include "board/MergeGameLogic.h"
+#include "frame/GameContext.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 #include "rounds/PanelServices.h"
@@ -8,16 +9,18 @@
 
 namespace rounds {
 
+const frame::SceneRef<GamePausePanel> GamePausePanel::kSceneRefs[] = {
+    {"txt_ScoreNumber", &GamePausePanel::txt_ScoreNumber},
+    {"btn_Effect", &GamePausePanel::btn_Effect},
+    {"btn_Vibrate", &GamePausePanel::btn_Vibrate},
+};
+
 void GamePausePanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "txt_ScoreNumber", txt_ScoreNumber);
-  ctx.RefObject(fields, "btn_Effect", btn_Effect);
-  ctx.RefObject(fields, "btn_Vibrate", btn_Vibrate);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void GamePausePanel::Awake() {
-  panel::Resolve(gameObject(), "txt_ScoreNumber", txt_ScoreNumber);
-  panel::Resolve(gameObject(), "btn_Effect", btn_Effect);
-  panel::Resolve(gameObject(), "btn_Vibrate", btn_Vibrate);
+  frame::ResolveSceneRefs(kSceneRefs, *this, gameObject());
 }
 
 // Also the first showing, right after Awake.
@@ -26,13 +29,13 @@ void GamePausePanel::OnEnable() {
 }
 
 void GamePausePanel::ShowScore() {
-  if (player::PlayerManager* pm = CurrentPlayerManager())
-    panel::SetText(txt_ScoreNumber, std::to_string(pm->GetPlayerData()->curScore));
+  if (player::PlayerManager* pm = frame::GameContext::Players())
+    frame::ui::SetText(txt_ScoreNumber, std::to_string(pm->GetPlayerData()->curScore));
 }
 
 void GamePausePanel::ClickResume() {
   panel::ButtonSound();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   panel::Resume();
 }
 
@@ -42,7 +45,7 @@ void GamePausePanel::ClickClose() {
 
 void GamePausePanel::ClickRetry() {
   panel::ButtonSound();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   panel::Resume();
   panel::RetrySameKind();
 }
@@ -66,11 +69,11 @@ void GamePausePanel::ClickVibrate() {
 }
 
 void GamePausePanel::RefreshEffectBtn() {
-  panel::SetSprite(btn_Effect, PanelServices::Get().IsEffectOpen() ? kEffectOn : kEffectOff);
+  frame::ui::SetSprite(btn_Effect, PanelServices::Get().IsEffectOpen() ? kEffectOn : kEffectOff);
 }
 
 void GamePausePanel::RefreshVibrateBtn() {
-  panel::SetSprite(btn_Vibrate, PanelServices::Get().IsVibrateOpen() ? kVibrateOn : kVibrateOff);
+  frame::ui::SetSprite(btn_Vibrate, PanelServices::Get().IsVibrateOpen() ? kVibrateOn : kVibrateOff);
 }
 
 void GamePausePanel::ClickShare() {

@@ -2,6 +2,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "frame/SceneRefs.h"
 
 namespace rounds {
 
@@ -27,6 +28,8 @@ class GamePausePanel : public engine::Component {
   void Awake() override;
   void OnEnable() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // The scene references by name: the layout sets them, or Awake finds them below the panel.
+  static const frame::SceneRef<GamePausePanel> kSceneRefs[];
 
   static constexpr const char* kEffectOn = "StartPanel/Effect";
   static constexpr const char* kEffectOff = "StartPanel/EffectStop";

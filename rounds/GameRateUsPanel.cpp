@@ -8,13 +8,13 @@ namespace rounds {
 void GameRateUsPanel::ClickRateUs() {
   PanelServices::Get().RateUs();
   panel::ButtonSound();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   panel::LogEvent("ClickRateRatePanel");
 }
 
 void GameRateUsPanel::ClickClose() {
   panel::ButtonSound();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   panel::LogEvent("ClickCloseRatePanel");
 }
 

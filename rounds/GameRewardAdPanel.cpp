@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/MergeGameLogic.h"
+#include "frame/GameContext.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 #include "rounds/PanelServices.h"
@@ -11,23 +12,22 @@
 
 namespace rounds {
 
+const frame::SceneRef<GameRewardAdPanel> GameRewardAdPanel::kSceneRefs[] = {
+    {"img_Life1", &GameRewardAdPanel::img_Life1},
+    {"img_Life2", &GameRewardAdPanel::img_Life2},
+    {"img_RoundCountDown", &GameRewardAdPanel::img_RoundCountDown},
+    {"txt_Score", &GameRewardAdPanel::txt_Score},
+    {"pnl_Score", &GameRewardAdPanel::pnl_Score},
+    {"img_Crown", &GameRewardAdPanel::img_Crown},
+};
+
 void GameRewardAdPanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "img_Life1", img_Life1);
-  ctx.RefObject(fields, "img_Life2", img_Life2);
-  ctx.RefObject(fields, "img_RoundCountDown", img_RoundCountDown);
-  ctx.RefObject(fields, "txt_Score", txt_Score);
-  ctx.RefObject(fields, "pnl_Score", pnl_Score);
-  ctx.RefObject(fields, "img_Crown", img_Crown);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void GameRewardAdPanel::Awake() {
   engine::GameObject* self = gameObject();
-  panel::Resolve(self, "img_Life1", img_Life1);
-  panel::Resolve(self, "img_Life2", img_Life2);
-  panel::Resolve(self, "img_RoundCountDown", img_RoundCountDown);
-  panel::Resolve(self, "txt_Score", txt_Score);
-  panel::Resolve(self, "pnl_Score", pnl_Score);
-  panel::Resolve(self, "img_Crown", img_Crown);
+  frame::ResolveSceneRefs(kSceneRefs, *this, self);
   PanelServices& s = PanelServices::Get();
   mShowFailed = &s.OnRewardedAdShowFailed();
   mCompleted = &s.OnRewardedAdCompleted();
@@ -52,27 +52,27 @@ void GameRewardAdPanel::OnEnable() {
 void GameRewardAdPanel::initGameRewardAdPanel() {
   isShowingRvAd = false;
   curTime = 0;
-  panel::SetFill(img_RoundCountDown, 1);
-  player::PlayerManager* pm = CurrentPlayerManager();
+  frame::ui::SetFill(img_RoundCountDown, 1);
+  player::PlayerManager* pm = frame::GameContext::Players();
   if (!pm) return;
   const player::PlayerData& pd = *pm->GetPlayerData();
-  panel::SetText(txt_Score, std::to_string(pd.curScore));
-  panel::Show(img_Life1, pd.curLeftRewardAdTimes > 1);
-  panel::Show(img_Life2, pd.curLeftRewardAdTimes > 2);
-  panel::Show(img_Crown, pd.isInChallenge);
-  panel::Show(pnl_Score, !pd.isInChallenge);
+  frame::ui::SetText(txt_Score, std::to_string(pd.curScore));
+  frame::ui::Show(img_Life1, pd.curLeftRewardAdTimes > 1);
+  frame::ui::Show(img_Life2, pd.curLeftRewardAdTimes > 2);
+  frame::ui::Show(img_Crown, pd.isInChallenge);
+  frame::ui::Show(pnl_Score, !pd.isInChallenge);
 }
 
 void GameRewardAdPanel::Update(float dt) {
   // The countdown holds while a video plays and goes on where it was.
   if (isShowingRvAd) return;
   curTime = std::min(curTime + dt, kCountDownSeconds);
-  panel::SetFill(img_RoundCountDown, std::clamp(1.0f - curTime / kCountDownSeconds, 0.0f, 1.0f));
+  frame::ui::SetFill(img_RoundCountDown, std::clamp(1.0f - curTime / kCountDownSeconds, 0.0f, 1.0f));
 }
 
 namespace {
 int CurScore() {
-  player::PlayerManager* pm = CurrentPlayerManager();
+  player::PlayerManager* pm = frame::GameContext::Players();
   return pm ? pm->GetPlayerData()->curScore : 0;
 }
 }  // namespace
@@ -97,7 +97,7 @@ void GameRewardAdPanel::OnRvAdClosed() {
 void GameRewardAdPanel::OnRvAdCompleted() {
   // The offer was closed meanwhile (the player gave up): nothing to continue.
   if (!gameObject() || !gameObject()->activeInHierarchy()) return;
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   PanelServices::Get().CloseBGMusic();
   if (board::MergeGameLogic* logic = panel::Controller()) logic->FinishWatchingRvAd();
 }
@@ -105,7 +105,7 @@ void GameRewardAdPanel::OnRvAdCompleted() {
 void GameRewardAdPanel::ClickGameOver() {
   panel::ButtonSound();
   PanelServices::Get().CloseBGMusic();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   if (board::MergeGameLogic* logic = panel::Controller()) logic->ShowGameEndAnim();
   panel::LogEvent("ClickGameOverButton", "CurScore", CurScore());
 }

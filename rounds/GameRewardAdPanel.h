@@ -2,6 +2,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "frame/SceneRefs.h"
 
 namespace services {
 class Callback;
@@ -37,6 +38,8 @@ class GameRewardAdPanel : public engine::Component {
   void Update(float dt) override;
   void OnDestroy() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // The scene references by name: the layout sets them, or Awake finds them below the panel.
+  static const frame::SceneRef<GameRewardAdPanel> kSceneRefs[];
 
  private:
   // The notifications subscribed to, so that the same ones are left again.

@@ -2,6 +2,7 @@
 
 #include "board/MergeGameLogic.h"
 #include "engine/Drawables.h"
+#include "frame/GameContext.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 #include "rounds/PanelServices.h"
@@ -18,31 +19,26 @@ int ShownStartNumber(int gameStartNumber) {
 }
 }  // namespace
 
+const frame::SceneRef<GameScorePanel> GameScorePanel::kSceneRefs[] = {
+    {"tog_Number5", &GameScorePanel::tog_Number5},
+    {"tog_Number10", &GameScorePanel::tog_Number10},
+    {"tog_Number15", &GameScorePanel::tog_Number15},
+    {"img_Number5_Select", &GameScorePanel::img_Number5_Select},
+    {"img_Number10_Select", &GameScorePanel::img_Number10_Select},
+    {"img_Number15_Select", &GameScorePanel::img_Number15_Select},
+    {"txt_Diamond", &GameScorePanel::txt_Diamond},
+    {"txt_Score", &GameScorePanel::txt_Score},
+    {"txt_TwentyCount", &GameScorePanel::txt_TwentyCount},
+    {"ButtonRate", &GameScorePanel::ButtonRate},
+};
+
 void GameScorePanel::LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) {
-  ctx.RefObject(fields, "tog_Number5", tog_Number5);
-  ctx.RefObject(fields, "tog_Number10", tog_Number10);
-  ctx.RefObject(fields, "tog_Number15", tog_Number15);
-  ctx.RefObject(fields, "img_Number5_Select", img_Number5_Select);
-  ctx.RefObject(fields, "img_Number10_Select", img_Number10_Select);
-  ctx.RefObject(fields, "img_Number15_Select", img_Number15_Select);
-  ctx.RefObject(fields, "txt_Diamond", txt_Diamond);
-  ctx.RefObject(fields, "txt_Score", txt_Score);
-  ctx.RefObject(fields, "txt_TwentyCount", txt_TwentyCount);
-  ctx.RefObject(fields, "ButtonRate", ButtonRate);
+  frame::LoadSceneRefs(kSceneRefs, *this, fields, ctx);
 }
 
 void GameScorePanel::Awake() {
   engine::GameObject* self = gameObject();
-  panel::Resolve(self, "tog_Number5", tog_Number5);
-  panel::Resolve(self, "tog_Number10", tog_Number10);
-  panel::Resolve(self, "tog_Number15", tog_Number15);
-  panel::Resolve(self, "img_Number5_Select", img_Number5_Select);
-  panel::Resolve(self, "img_Number10_Select", img_Number10_Select);
-  panel::Resolve(self, "img_Number15_Select", img_Number15_Select);
-  panel::Resolve(self, "txt_Diamond", txt_Diamond);
-  panel::Resolve(self, "txt_Score", txt_Score);
-  panel::Resolve(self, "txt_TwentyCount", txt_TwentyCount);
-  panel::Resolve(self, "ButtonRate", ButtonRate);
+  frame::ResolveSceneRefs(kSceneRefs, *this, self);
   for (int n : kStartNumbers)
     if (engine::Toggle* t = ToggleOf(n)) {
       // The marks are the panel's; the toggles' own on-graphic would fight them.
@@ -63,30 +59,30 @@ engine::Toggle* GameScorePanel::ToggleOf(int number) const {
 }
 
 void GameScorePanel::initGameScorePanel() {
-  player::PlayerManager* pm = CurrentPlayerManager();
+  player::PlayerManager* pm = frame::GameContext::Players();
   if (!pm) return;
   const player::PlayerData& pd = *pm->GetPlayerData();
-  panel::SetText(txt_Diamond, std::to_string(pd.curDiamond));
-  panel::SetText(txt_Score, std::to_string(pd.curScore));
-  panel::SetText(txt_TwentyCount, "x " + std::to_string(pd.curTwentyCount));
+  frame::ui::SetText(txt_Diamond, std::to_string(pd.curDiamond));
+  frame::ui::SetText(txt_Score, std::to_string(pd.curScore));
+  frame::ui::SetText(txt_TwentyCount, "x " + std::to_string(pd.curTwentyCount));
   const int shown = ShownStartNumber(pd.gameStartNumber);
   ShowSelectMark(shown);
   for (int n : kStartNumbers)
     if (engine::Toggle* t = ToggleOf(n)) t->SetIsOn(n == shown, false);
-  panel::Show(ButtonRate, true);
+  frame::ui::Show(ButtonRate, true);
   PanelServices& s = PanelServices::Get();
   s.ReportScoreToLeaderboard(Leaderboard::leaderboard_best_score, pd.curScore);
   s.ReportScoreToLeaderboard(Leaderboard::leaderboard_max_twenty, pd.curTwentyCount);
 }
 
 void GameScorePanel::ShowSelectMark(int number) {
-  panel::Show(img_Number5_Select, false);
-  panel::Show(img_Number10_Select, false);
-  panel::Show(img_Number15_Select, false);
-  panel::Show(number == 15   ? img_Number15_Select
-              : number == 10 ? img_Number10_Select
-                             : img_Number5_Select,
-              true);
+  frame::ui::Show(img_Number5_Select, false);
+  frame::ui::Show(img_Number10_Select, false);
+  frame::ui::Show(img_Number15_Select, false);
+  frame::ui::Show(number == 15   ? img_Number15_Select
+                  : number == 10 ? img_Number10_Select
+                                 : img_Number5_Select,
+                  true);
 }
 
 void GameScorePanel::KeepOneToggleOn(int number, bool on) {
@@ -107,7 +103,8 @@ void GameScorePanel::ClickNumber(int number, const char* event) {
   if (!t || !t->isOn) return;
   panel::LogEvent(event);
   panel::ButtonSound();
-  if (player::PlayerManager* pm = CurrentPlayerManager()) pm->GetPlayerData()->gameStartNumber = number;
+  if (player::PlayerManager* pm = frame::GameContext::Players())
+    pm->GetPlayerData()->gameStartNumber = number;
   ShowSelectMark(number);
 }
 
@@ -123,14 +120,14 @@ void GameScorePanel::ClickNumber15() {
 
 void GameScorePanel::ClickRetry() {
   panel::ButtonSound();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   panel::Resume();
   panel::RetryClassic();
 }
 
 void GameScorePanel::ClickDailyChallenge() {
   panel::ButtonSound();
-  panel::HideSelf(this);
+  frame::ui::HideSelf(this);
   board::MergeGameLogic::Services().ShowPanel("DailyChallenge");
 }
 

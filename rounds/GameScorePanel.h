@@ -2,6 +2,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "frame/SceneRefs.h"
 
 namespace engine {
 class Toggle;
@@ -36,6 +37,8 @@ class GameScorePanel : public engine::Component {
   void Awake() override;
   void OnEnable() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // The scene references by name: the layout sets them, or Awake finds them below the panel.
+  static const frame::SceneRef<GameScorePanel> kSceneRefs[];
 
  private:
   engine::Toggle* ToggleOf(int number) const;

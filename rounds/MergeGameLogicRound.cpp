@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "frame/EventManager.h"
 #include "frame/FactoryManager.h"
+#include "frame/GameContext.h"
 #include "frame/GameManager.h"
 #include "frame/LogManager.h"
 #include "frame/NexmoorEvents.h"
@@ -83,9 +84,7 @@ class GameRoundServices : public RoundServices {
     if (frame::GameManager* root = frame::GameManager::Instance()) root->GameShare();
   }
   void ShowPanel(const std::string& name) override {
-    frame::GameManager* root = frame::GameManager::Instance();
-    if (root && root->uiManager && root->uiManager->mUIFacade)
-      root->uiManager->mUIFacade->ShowPanelInDict(name);
+    if (frame::UIFacade* facade = frame::GameContext::Facade()) facade->ShowPanelInDict(name);
   }
   void HandleChallengeWin(challenges::GameTarget& target) override {
     challenges::DailyChallengeManager::Instance()->HandleChallengeWin(target);
@@ -99,11 +98,6 @@ class GameRoundServices : public RoundServices {
     return standalone;
   }
 };
-
-player::PlayerManager* RootPlayerManager() {
-  frame::GameManager* root = frame::GameManager::Instance();
-  return root ? root->playerManager.get() : nullptr;
-}
 
 }  // namespace
 
@@ -121,8 +115,7 @@ void MergeGameLogic::ShowObject(const GameObjectRef& ref, bool on) {
 
 void MergeGameLogic::Awake() {
   instance = this;
-  if (!playerManager) playerManager = RootPlayerManager();
-  if (!playerManager) playerManager = sDefaultPlayerManager;
+  if (!playerManager) playerManager = frame::GameContext::Players();
   playerData = playerManager ? playerManager->GetPlayerData() : nullptr;
   if (!playerManager) engine::Log::Error("MergeGameLogic: no player manager; the board stays empty");
   ResolveMissingSceneRefs();

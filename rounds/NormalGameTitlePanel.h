@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "frame/SceneRefs.h"
 
 namespace player {
 class PlayerManager;
@@ -26,6 +27,8 @@ class NormalGameTitlePanel : public engine::Component, public board::INormalGame
 
   void Awake() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // The scene references by name: the layout sets them, or Awake finds them below the panel.
+  static const frame::SceneRef<NormalGameTitlePanel> kSceneRefs[];
 
  private:
   player::PlayerManager* Manager();

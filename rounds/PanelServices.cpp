@@ -2,6 +2,7 @@
 
 #include "board/MergeGameLogic.h"
 #include "frame/FactoryManager.h"
+#include "frame/GameContext.h"
 #include "frame/GameManager.h"
 #include "frame/LogManager.h"
 #include "frame/StartSceneState.h"
@@ -19,11 +20,6 @@ namespace rounds {
 
 namespace {
 
-frame::UIFacade* Facade() {
-  frame::GameManager* root = frame::GameManager::Instance();
-  return root && root->uiManager ? root->uiManager->mUIFacade.get() : nullptr;
-}
-
 services::NativeManager& Native() {
   if (frame::GameManager* root = frame::GameManager::Instance())
     if (root->nativeManager) return *root->nativeManager;
@@ -34,12 +30,8 @@ services::NativeManager& Native() {
 // The game's own services behind the panels.
 class GamePanelServices : public PanelServices {
  public:
-  player::PlayerManager* RootPlayerManager() override {
-    frame::GameManager* root = frame::GameManager::Instance();
-    return root ? root->playerManager.get() : nullptr;
-  }
   void PlayButtonAudioClip() override {
-    if (frame::UIFacade* f = Facade()) {
+    if (frame::UIFacade* f = frame::GameContext::Facade()) {
       f->PlayButtonAudioClip();
       return;
     }
@@ -63,7 +55,7 @@ class GamePanelServices : public PanelServices {
   }
   void Log(const std::string& text) override { frame::LogManager::Log(text); }
   void ChangeToStartScene() override {
-    if (frame::UIFacade* f = Facade()) f->ChangeSceneState<frame::StartSceneState>();
+    if (frame::UIFacade* f = frame::GameContext::Facade()) f->ChangeSceneState<frame::StartSceneState>();
   }
   services::Callback& OnRewardedAdShowFailed() override {
     return services::AdsManager::Instance()->OnRewardedAdShowFailed;
@@ -88,12 +80,6 @@ PanelServices& PanelServices::Get() {
 
 void PanelServices::Set(PanelServices* services) {
   sServices = services;
-}
-
-player::PlayerManager* CurrentPlayerManager() {
-  if (player::PlayerManager* pm = PanelServices::Get().RootPlayerManager()) return pm;
-  board::MergeGameLogic* logic = board::MergeGameLogic::instance;
-  return logic ? logic->playerManager : nullptr;
 }
 
 namespace panel {
@@ -124,7 +110,7 @@ void GoHome() {
 
 void RetrySameKind() {
   board::MergeGameLogic* logic = Controller();
-  player::PlayerManager* pm = CurrentPlayerManager();
+  player::PlayerManager* pm = frame::GameContext::Players();
   if (pm) {
     if (pm->GetPlayerData()->isInChallenge)
       pm->SetDailyChallengeStatus();
@@ -135,7 +121,7 @@ void RetrySameKind() {
 }
 
 void RetryClassic() {
-  if (player::PlayerManager* pm = CurrentPlayerManager()) pm->SetNormalGameStatus();
+  if (player::PlayerManager* pm = frame::GameContext::Players()) pm->SetNormalGameStatus();
   if (board::MergeGameLogic* logic = Controller()) logic->StartGame();
 }
 

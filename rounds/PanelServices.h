@@ -22,8 +22,6 @@ class PanelServices {
  public:
   virtual ~PanelServices() = default;
 
-  // The root's player manager; null when no game root exists.
-  virtual player::PlayerManager* RootPlayerManager() = 0;
   // The UI facade's button sound, for panels that also live outside the game screen.
   virtual void PlayButtonAudioClip() = 0;
   virtual void CloseOrOpenEffectMusic() = 0;
@@ -45,8 +43,5 @@ class PanelServices {
   static PanelServices& Get();
   static void Set(PanelServices* services);  // nullptr = the game's own
 };
-
-// The player manager a panel reads: the root's, else the live board controller's.
-player::PlayerManager* CurrentPlayerManager();
 
 }  // namespace rounds

@@ -6,45 +6,17 @@
 #include "engine/GameObject.h"
 #include "engine/Layout.h"
 #include "engine/Ref.h"
+#include "frame/UIHelpers.h"
 
 namespace board {
 class MergeGameLogic;
 }
 
-// Small helpers shared by the panels of the game screen: scene references that fall back to
-// the object of the same name below the panel, and null-safe text, sprite and show calls.
+// What the panels of the game screen share beyond frame/UIHelpers.h: the block picture, the live
+// board controller and the round actions of their buttons.
 namespace rounds::panel {
 
 using GameObjectRef = engine::Ref<engine::GameObject>;
-
-// A reference the layout did not set is the first object below `self` carrying that name.
-inline void Resolve(engine::GameObject* self, const char* name, GameObjectRef& ref) {
-  if (ref || !self) return;
-  if (engine::GameObject* found = self->FindDeep(name)) ref = found->SelfRef();
-}
-
-inline void SetText(const GameObjectRef& ref, const std::string& text) {
-  if (engine::GameObject* go = ref.get())
-    if (auto* t = go->GetComponent<engine::Text>()) t->SetText(text);
-}
-
-inline void SetSprite(const GameObjectRef& ref, const std::string& sprite) {
-  if (engine::GameObject* go = ref.get())
-    if (auto* img = go->GetComponent<engine::Image>()) img->SetSprite(sprite);
-}
-
-inline void SetFill(const GameObjectRef& ref, float fill) {
-  if (engine::GameObject* go = ref.get())
-    if (auto* img = go->GetComponent<engine::Image>()) img->fillAmount = fill;
-}
-
-inline void Show(const GameObjectRef& ref, bool on) {
-  if (engine::GameObject* go = ref.get()) go->SetActive(on);
-}
-
-inline void HideSelf(engine::Component* c) {
-  if (c && c->gameObject()) c->gameObject()->SetActive(false);
-}
 
 // "NormalNumber/Number" + n, the picture of a block of number n.
 inline std::string NumberSprite(int n) {

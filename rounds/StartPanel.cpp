@@ -4,11 +4,13 @@
 
 #include "engine/Layout.h"
 #include "frame/FactoryManager.h"
+#include "frame/GameContext.h"
 #include "frame/GameManager.h"
 #include "frame/LogManager.h"
 #include "frame/MergeGameSceneState.h"
 #include "frame/StringManager.h"
 #include "frame/UIFacade.h"
+#include "frame/UIHelpers.h"
 #include "player/PlayerManager.h"
 #include "services/AudioManager.h"
 #include "services/NativeManager.h"
@@ -36,19 +38,8 @@ void StartPanel::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx)
   ctx.RefObject(f, "ButtonRate", ButtonRate);
 }
 
-player::PlayerManager* StartPanel::Players() {
-  frame::GameManager* root = frame::GameManager::Instance();
-  return root ? root->playerManager.get() : nullptr;
-}
-
 void StartPanel::PlayButtonSound() {
   if (mUIFacade) mUIFacade->PlayButtonAudioClip();
-}
-
-void StartPanel::SetSprite(engine::Image* img, const char* path) {
-  if (!img) return;
-  frame::FactoryManager* f = frame::FactoryManager::Instance();
-  if (engine::Sprite* s = f ? f->GetSprite(path) : nullptr) img->SetSprite(s->path);
 }
 
 engine::Toggle* StartPanel::ToggleOf(int number) const {
@@ -82,7 +73,7 @@ void StartPanel::SyncToggles(int number) {
 void StartPanel::InitPanel() {
   frame::BasePanel::InitPanel();
   if (engine::GameObject* rate = ButtonRate.get()) rate->SetActive(true);
-  player::PlayerManager* pm = Players();
+  player::PlayerManager* pm = frame::GameContext::Players();
   int start = pm ? pm->GetPlayerData()->gameStartNumber : 5;
   int shown = start == 15 || start == 10 ? start : 5;
   ShowMark(shown);
@@ -92,7 +83,7 @@ void StartPanel::InitPanel() {
 }
 
 void StartPanel::CheckNeedShowDailyChallengeGuidePanel() {
-  player::PlayerManager* pm = Players();
+  player::PlayerManager* pm = frame::GameContext::Players();
   if (!pm || pm->hasShownDailyChallengeGuidePanel) return;
   player::PlayerData* d = pm->GetPlayerData();
   if (d->dailyChallengeShowTimes > 2) return;
@@ -113,7 +104,8 @@ void StartPanel::ClickNumber(int number) {
   }
   frame::LogManager::LogCommonEvent("ClickStartWith" + std::to_string(number), "", 0);
   PlayButtonSound();
-  if (player::PlayerManager* pm = Players()) pm->GetPlayerData()->gameStartNumber = number;
+  if (player::PlayerManager* pm = frame::GameContext::Players())
+    pm->GetPlayerData()->gameStartNumber = number;
   ShowMark(number);
   for (int n : kNumbers)
     if (engine::Toggle* t = ToggleOf(n); t && n != number && t->isOn) t->SetIsOn(false);
@@ -138,7 +130,7 @@ void StartPanel::StartGame() {
 void StartPanel::StartGameWithNewUserGuide() {
   frame::LogManager::LogCommonEvent("StartPanelClickStartGameWithGuide", "IAP", 1);
   PlayButtonSound();
-  if (player::PlayerManager* pm = Players()) pm->GetPlayerData()->isNewUser = true;
+  if (player::PlayerManager* pm = frame::GameContext::Players()) pm->GetPlayerData()->isNewUser = true;
   if (mUIFacade) mUIFacade->ChangeSceneState<frame::MergeGameSceneState>();
 }
 
@@ -150,7 +142,8 @@ void StartPanel::OpenOrCloseEffect() {
 }
 
 void StartPanel::RefreshEffectBtn() {
-  SetSprite(btn_Effect.get(), services::AudioManager::Instance()->IsEffectOpen() ? kEffectOn : kEffectOff);
+  frame::ui::SetSprite(btn_Effect.get(),
+                       services::AudioManager::Instance()->IsEffectOpen() ? kEffectOn : kEffectOff);
 }
 
 void StartPanel::OpenOrCloseVibrate() {
@@ -163,8 +156,8 @@ void StartPanel::OpenOrCloseVibrate() {
 }
 
 void StartPanel::RefreshVibrateBtn() {
-  SetSprite(btn_Vibrate.get(),
-            services::AudioManager::Instance()->IsVibrateOpen() ? kVibrateOn : kVibrateOff);
+  frame::ui::SetSprite(btn_Vibrate.get(),
+                       services::AudioManager::Instance()->IsVibrateOpen() ? kVibrateOn : kVibrateOff);
 }
 
 void StartPanel::SendEmail() {

@@ -48,8 +48,6 @@ class StartPanel : public frame::BasePanel {
   engine::Toggle* ToggleOf(int number) const;
   void SyncToggles(int number);
   void PlayButtonSound();
-  static void SetSprite(engine::Image* img, const char* path);
-  static player::PlayerManager* Players();
 };
 
 }  // namespace rounds

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Layout.h"
 #include "frame/EventManager.h"
+#include "frame/GameContext.h"
 #include "frame/GameManager.h"
 #include "frame/NexmoorEvents.h"
 #include "frame/UIFacade.h"
@@ -12,7 +13,7 @@
 namespace rounds {
 
 void StartSceneEventReceiver::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx) {
-  ctx.RefObject(f, "CommonMsgPanel", CommonMsgPanel);
+  frame::LoadSceneRefs(kSceneRefs, *this, f, ctx);
 }
 
 void StartSceneEventReceiver::Awake() {
@@ -40,8 +41,7 @@ void StartSceneEventReceiver::ShowCommonMessagePanel(const std::string& title, c
                                                      std::function<void()> callback) {
   engine::GameObject* box = CommonMsgPanel.get();
   if (!box) return;
-  frame::GameManager* root = frame::GameManager::Instance();
-  frame::UIFacade* facade = root && root->uiManager ? root->uiManager->mUIFacade.get() : nullptr;
+  frame::UIFacade* facade = frame::GameContext::Facade();
   // Under the canvas it draws above the panels of the screen.
   if (facade) facade->PlaceOverPanels(box);
   if (auto* panel = box->GetComponent<board::ICommonMsgPanel>())

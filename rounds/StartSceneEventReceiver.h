@@ -4,6 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "frame/SceneRefs.h"
 
 namespace rounds {
 
@@ -17,10 +18,16 @@ class StartSceneEventReceiver : public engine::Component {
   void Awake() override;
   void OnDestroy() override;
   void LoadFields(const nlohmann::json& fields, engine::LayoutContext& ctx) override;
+  // Its scene references; the message panel is a popup `dump scene` lists.
+  static const frame::SceneRef<StartSceneEventReceiver> kSceneRefs[];
 
   void ShowCommonMessagePanel(const std::string& title, const std::string& content,
                               std::function<void()> callback);
   void HideCommonMessagePanel();
+};
+
+inline const frame::SceneRef<StartSceneEventReceiver> StartSceneEventReceiver::kSceneRefs[] = {
+    {"CommonMsgPanel", &StartSceneEventReceiver::CommonMsgPanel, frame::SceneRefRole::Popup},
 };
 
 }  // namespace rounds

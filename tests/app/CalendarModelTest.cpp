@@ -28,6 +28,7 @@
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
 #include "frame/FrameRegistry.h"
+#include "frame/GameContext.h"
 #include "frame/TimeTool.h"
 #include "player/PlayerManager.h"
 #include "tests/app/RunBinary.h"
@@ -342,7 +343,7 @@ class FreshCalendar {
     challenges::RegisterChallengeComponents();
   }
   ~FreshCalendar() {
-    challenges::screen::SetPlayerManagerOverride(nullptr);
+    frame::GameContext::SetPlayers(nullptr);
     challenges::DailyChallengeManager::Instance()->ResetForNewRun();
     eng.reset();
   }
@@ -356,7 +357,7 @@ class FreshCalendar {
     store = engine::SaveStore::Open(":memory:", &err);
     eng->SetSaveStore(store.get());
     pm.SetStore(store.get());
-    challenges::screen::SetPlayerManagerOverride(&pm);
+    frame::GameContext::SetPlayers(&pm);
     if (!results.is_null()) store->SaveJson(challenges::DailyChallengeManager::SAVE_KEY, results);
     challenges::DailyChallengeManager::Instance()->ResetForNewRun();
     challenges::DailyChallengeManager::Instance()->Load();
@@ -373,14 +374,14 @@ class FreshCalendar {
     }
     p->ShowMonthCalendar(m.year, m.month, true);
     if (!m.medal.empty())
-      if (engine::Image* img = challenges::screen::ImageOf(p->ImageMonthMedal)) {
-        challenges::screen::SetSprite(img, m.medal);
+      if (engine::Image* img = frame::ui::ImageOf(p->ImageMonthMedal)) {
+        frame::ui::SetSprite(img, m.medal);
         img->color = engine::Color{1, 1, 1, 1};
       }
     if (m.selectOpen) p->ShowSelectPanel();
     eng->Tick(1.0f / 60.0f);
     std::vector<std::string> lines = calendarpicture::FromTree(calendarpicture::TreeOf(*p->gameObject()));
-    challenges::screen::SetPlayerManagerOverride(nullptr);
+    frame::GameContext::SetPlayers(nullptr);
     eng.reset();
     store.reset();
     return lines;

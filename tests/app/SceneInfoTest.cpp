@@ -69,4 +69,27 @@ TEST_F(SceneInfoTest, WithABoardItsPauseSwitchAndOpenPopupsAreReported) {
   board::MergeGameLogic::instance = saved;
 }
 
+// The driver's output relies on this order; the parts of the screen that are not popups (the
+// mask, the title bars) never show up as panels.
+TEST_F(SceneInfoTest, EveryPopupOfTheBoardIsListedInItsFixedOrderAndNothingElse) {
+  world.Start(probe.Path(), Record(false, false), 2);
+  ASSERT_TRUE(world.eng->LoadSceneImmediate(2));
+  engine::GameObject* holder = world.eng->CreateObject("Board");
+  holder->SetActive(false);
+  auto* game = holder->AddComponent<board::MergeGameLogic>();
+  board::MergeGameLogic* saved = board::MergeGameLogic::instance;
+  board::MergeGameLogic::instance = game;
+  for (const auto& r : board::MergeGameLogic::kSceneRefs)
+    game->*r.member = world.eng->CreateObject(r.name)->SelfRef();
+  EXPECT_EQ(Describe()["panels"], nlohmann::json::parse(R"([
+      "pnl_GameWaiting", "pnl_GamePause", "pnl_RewardAd", "pnl_Score", "pnl_NewScore", "pnl_RateUs",
+      "pnl_CommonMsg", "pnl_GameReach15", "pnl_GameReach20", "pnl_AfterRvAd", "dailyChallengeWinPanel",
+      "dailyChallengeFailPanel", "pnl_GameGuide"])"));
+  game->pnl_RateUs.get()->SetActive(false);
+  game->pnl_GameGuide.get()->SetActive(false);
+  EXPECT_EQ(Describe()["panels"].size(), 11u);
+  EXPECT_EQ(Describe()["panels"][5], "pnl_CommonMsg");
+  board::MergeGameLogic::instance = saved;
+}
+
 }  // namespace

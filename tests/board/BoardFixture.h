@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "frame/FactoryManager.h"
+#include "frame/GameContext.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 #include "tests/common/RoundRecorder.h"
@@ -114,13 +115,13 @@ class BoardTest : public ::testing::Test {
     pd().has1DLogin = true;
     pd().time1DLogin = start;
     MergeGameLogic::SetServices(&rec);
-    MergeGameLogic::SetDefaultPlayerManager(pm.get());
+    frame::GameContext::SetPlayers(pm.get());
   }
 
   void TearDown() override {
     eng.reset();
     MergeGameLogic::SetServices(nullptr);
-    MergeGameLogic::SetDefaultPlayerManager(nullptr);
+    frame::GameContext::SetPlayers(nullptr);
   }
 
   engine::GameObject* Child(const char* name, bool active = true, Vec3 pos = Vec3()) {
@@ -143,12 +144,12 @@ class BoardTest : public ::testing::Test {
     engine::GameObject* fly = Child("sprite_Merge20Anim", false);
     fly->size = engine::Vec2{160, 160};
     fly->AddComponent<engine::SpriteRenderer>();
-    for (const char* p : {"pnl_PopupMask", "pnl_GameWaiting", "pnl_GamePause", "pnl_RewardAd", "pnl_Score",
-                          "pnl_NewScore", "pnl_RateUs", "pnl_CommonMsg", "pnl_GameReach15", "pnl_GameReach20",
-                          "pnl_AfterRvAd", "dailyChallengeWinPanel"})
-      Child(p, false);
-    guidePanel = Child("pnl_GameGuide", false)->AddComponent<FakeGuidePanel>();
-    failPanel = Child("dailyChallengeFailPanel", false)->AddComponent<FakeFailPanel>();
+    Child("pnl_PopupMask", false);
+    // Every popup of the controller, hidden; two of them carry a stand-in panel.
+    for (const auto& r : MergeGameLogic::kSceneRefs)
+      if (r.role == frame::SceneRefRole::Popup) Child(r.name, false);
+    guidePanel = screen->Find("pnl_GameGuide")->AddComponent<FakeGuidePanel>();
+    failPanel = screen->Find("dailyChallengeFailPanel")->AddComponent<FakeFailPanel>();
     normalTitle = Child("normalGameTitlePanel")->AddComponent<FakeNormalTitle>();
     challengeTitle = Child("dailyChallengeTitlePanel", false)->AddComponent<FakeChallengeTitle>();
     Child("img_NormalTwenty", true, Vec3(300, 830, 0));

@@ -189,7 +189,7 @@ TEST_F(CalendarScreenTest, StoredWinsShowCrownsCountsAndProgress) {
     EXPECT_EQ(CellNumberShown(day), !crowned) << day;
   }
   EXPECT_EQ(Text(panel->TextMonthCrownNum), ": 2");
-  EXPECT_FLOAT_EQ(challenges::screen::ImageOf(panel->ImageMedalProgress)->fillAmount, 2.0f / 31.0f);
+  EXPECT_FLOAT_EQ(frame::ui::ImageOf(panel->ImageMedalProgress)->fillAmount, 2.0f / 31.0f);
   // Today is selected and crowned.
   EXPECT_TRUE(panel->ImageDayCrown->activeSelf());
   EXPECT_FALSE(panel->ImageDayCrownEmpty->activeSelf());
@@ -238,8 +238,8 @@ class WinReplayTest : public CalendarScreenTest {
           flown.push_back(ch->name);
     }
   }
-  std::string MedalSprite() const { return challenges::screen::ImageOf(panel->ImageMonthMedal)->sprite; }
-  float MedalAlpha() const { return challenges::screen::ImageOf(panel->ImageMonthMedal)->color.a; }
+  std::string MedalSprite() const { return frame::ui::ImageOf(panel->ImageMonthMedal)->sprite; }
+  float MedalAlpha() const { return frame::ui::ImageOf(panel->ImageMonthMedal)->color.a; }
 };
 
 TEST_F(WinReplayTest, TheCrownFliesOntoTheDayAndTheFirstMedalFliesAtNine) {
@@ -254,10 +254,10 @@ TEST_F(WinReplayTest, TheCrownFliesOntoTheDayAndTheFirstMedalFliesAtNine) {
   EXPECT_TRUE(CellCrown(cell));
   EXPECT_FALSE(CellNumberShown(cell));
   EXPECT_FALSE(panel->ImageAnimCrown->activeSelf());
-  EXPECT_FLOAT_EQ(challenges::screen::ImageOf(panel->ImageDayCrown)->fillAmount, 1.0f);
+  EXPECT_FLOAT_EQ(frame::ui::ImageOf(panel->ImageDayCrown)->fillAmount, 1.0f);
   EXPECT_TRUE(panel->ImageDayCrown->activeSelf());
   EXPECT_EQ(Text(panel->TextMonthCrownNum), ": 9");
-  EXPECT_NEAR(challenges::screen::ImageOf(panel->ImageMedalProgress)->fillAmount, 9.0f / 30.0f, 1e-5);
+  EXPECT_NEAR(frame::ui::ImageOf(panel->ImageMedalProgress)->fillAmount, 9.0f / 30.0f, 1e-5);
   EXPECT_EQ(flown, std::vector<std::string>{"ImageMetal1(Clone)"});
   EXPECT_EQ(MedalSprite(), "DailyChallenge/dc_metal1");
   EXPECT_NE(MedalSprite() + std::to_string(MedalAlpha()), before + std::to_string(alphaBefore));

@@ -91,7 +91,7 @@ TEST_F(CalendarVisitTest, AWinOfAnEarlierMonthIsReplayedOnThatMonth) {
       EXPECT_FALSE(CellCrown(day)) << day;
     }
   EXPECT_EQ(Text(panel->TextMonthCrownNum), ": 2");
-  EXPECT_NEAR(challenges::screen::ImageOf(panel->ImageMedalProgress)->fillAmount, 2.0f / 31.0f, 1e-5);
+  EXPECT_NEAR(frame::ui::ImageOf(panel->ImageMedalProgress)->fillAmount, 2.0f / 31.0f, 1e-5);
   EXPECT_EQ(Text(panel->TextSelectDayInfo), "10 Mar");
   for (int i = 0; i < DailyChallengePanel::kCellCount; ++i) EXPECT_EQ(CellSelected(i), i == 10) << i;
 }

@@ -16,6 +16,7 @@
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
 #include "frame/FrameRegistry.h"
+#include "frame/GameContext.h"
 #include "frame/LogManager.h"
 #include "player/PlayerManager.h"
 #include "tests/challenges/CalendarPicture.h"
@@ -43,12 +44,12 @@ class CalendarScreenTest : public ::testing::Test {
     ASSERT_TRUE(store) << err;
     eng->SetSaveStore(store.get());
     pm.SetStore(store.get());
-    challenges::screen::SetPlayerManagerOverride(&pm);
+    frame::GameContext::SetPlayers(&pm);
     challenges::DailyChallengeManager::Instance()->ResetForNewRun();
     challenges::GameTargetManager::Instance()->Init();
   }
   void TearDown() override {
-    challenges::screen::SetPlayerManagerOverride(nullptr);
+    frame::GameContext::SetPlayers(nullptr);
     challenges::DailyChallengeManager::Instance()->ResetForNewRun();
     eng.reset();
     engine::Log::SetStderr(true);

@@ -12,9 +12,8 @@ class GameSceneLayoutTest : public GameScreenTest {};
 TEST_F(GameSceneLayoutTest, EverySceneReferenceOfTheControllerIsSet) {
   Open();
   std::vector<std::string> missing;
-  logic->ForEachSceneRef([&](const char* name, MergeGameLogic::GameObjectRef& ref) {
-    if (!ref) missing.push_back(name);
-  });
+  for (const auto& r : MergeGameLogic::kSceneRefs)
+    if (!(logic->*r.member)) missing.push_back(r.name);
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
   // The one name used twice on the screen: the controller's is the score panel.
   EXPECT_NE(logic->pnl_Score.get()->GetComponentByName("GameScorePanel"), nullptr);
@@ -40,11 +39,13 @@ TEST_F(GameSceneLayoutTest, TheBoardSpaceIsTheWorldSpace) {
 
 TEST_F(GameSceneLayoutTest, AtTheStartOnlyTheBoardAndTheClassicBarShow) {
   Open();
-  for (const char* p :
-       {"pnl_PopupMask", "pnl_GameWaiting", "pnl_GamePause", "pnl_RewardAd", "GameScene/pnl_Score",
-        "pnl_NewScore", "pnl_RateUs", "pnl_CommonMsg", "pnl_GameReach15", "pnl_GameReach20", "pnl_AfterRvAd",
-        "dailyChallengeWinPanel", "dailyChallengeFailPanel", "pnl_GameGuide", "sprite_Merge20Anim",
-        "dailyChallengeTitlePanel"})
+  for (const auto& r : MergeGameLogic::kSceneRefs)
+    if (r.role == frame::SceneRefRole::Popup) {
+      engine::GameObject* g = (logic->*r.member).get();
+      ASSERT_NE(g, nullptr) << r.name;
+      EXPECT_FALSE(g->activeInHierarchy()) << r.name;
+    }
+  for (const char* p : {"pnl_PopupMask", "sprite_Merge20Anim", "dailyChallengeTitlePanel"})
     EXPECT_FALSE(Active(p)) << p;
   for (const char* p : {"normalGameTitlePanel", "img_TimeProgress", "btn_ShowGamePausedPanel"})
     EXPECT_TRUE(Active(p)) << p;
@@ -59,14 +60,12 @@ TEST_F(GameSceneLayoutTest, EveryPopupIsDrawnAboveTheMaskAndTheMaskCoversTheScre
   EXPECT_TRUE(mask->hitTarget);
   EXPECT_GE(mask->size.x, 1200);
   EXPECT_GE(mask->size.y, 2640);
-  for (const char* p :
-       {"pnl_GameWaiting", "pnl_GamePause", "pnl_RewardAd", "GameScene/pnl_Score", "pnl_NewScore",
-        "pnl_RateUs", "pnl_CommonMsg", "pnl_GameReach15", "pnl_GameReach20", "pnl_AfterRvAd",
-        "dailyChallengeWinPanel", "dailyChallengeFailPanel", "pnl_GameGuide"}) {
-    engine::GameObject* g = Obj(p);
-    ASSERT_NE(g, nullptr) << p;
-    EXPECT_EQ(g->parent(), mask->parent()) << p;
-    EXPECT_GT(g->SiblingIndex(), mask->SiblingIndex()) << p;
+  for (const auto& r : MergeGameLogic::kSceneRefs) {
+    if (r.role != frame::SceneRefRole::Popup) continue;
+    engine::GameObject* g = (logic->*r.member).get();
+    ASSERT_NE(g, nullptr) << r.name;
+    EXPECT_EQ(g->parent(), mask->parent()) << r.name;
+    EXPECT_GT(g->SiblingIndex(), mask->SiblingIndex()) << r.name;
   }
   // While a popup shows, nothing of the board or the bar takes a touch.
   logic->ShowGamePausedPanel();

@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "frame/FactoryManager.h"
+#include "frame/GameContext.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
 #include "rounds/PanelServices.h"
@@ -43,7 +44,6 @@ class FakePanelServices : public rounds::PanelServices {
   std::vector<std::string> logs;
   services::Callback showFailed, completed, closed;
 
-  player::PlayerManager* RootPlayerManager() override { return pm; }
   void PlayButtonAudioClip() override { ++facadeSounds; }
   void CloseOrOpenEffectMusic() override { effectOn = !effectOn; }
   bool IsEffectOpen() override { return effectOn; }
@@ -94,7 +94,7 @@ class GameScreenTest : public ::testing::Test {
     pd().dailyChallengeShowTimes = 3;  // no guide panel on top of the tests' panels
     fake.pm = pm.get();
     MergeGameLogic::SetServices(&rec);
-    MergeGameLogic::SetDefaultPlayerManager(pm.get());
+    frame::GameContext::SetPlayers(pm.get());
     rounds::PanelServices::Set(&fake);
   }
 
@@ -103,7 +103,7 @@ class GameScreenTest : public ::testing::Test {
     eng.reset();
     rounds::PanelServices::Set(nullptr);
     MergeGameLogic::SetServices(nullptr);
-    MergeGameLogic::SetDefaultPlayerManager(nullptr);
+    frame::GameContext::SetPlayers(nullptr);
   }
 
   // Loads the game screen and runs its first frame (which starts or resumes a round).

@@ -17,6 +17,7 @@
 #include "GameScreenFixture.h"
 #include "board/Block.h"
 #include "engine/SaveStore.h"
+#include "frame/GameContext.h"
 
 namespace roundstest {
 namespace {
@@ -187,7 +188,7 @@ class World {
     if (!pd().isInGaming) pm->SetNormalGameStatus();
     fake.pm = pm.get();
     MergeGameLogic::SetServices(&rec);
-    MergeGameLogic::SetDefaultPlayerManager(pm.get());
+    frame::GameContext::SetPlayers(pm.get());
     rounds::PanelServices::Set(&fake);
     OpenScreen();
   }
@@ -202,7 +203,7 @@ class World {
     eng.reset();
     rounds::PanelServices::Set(nullptr);
     MergeGameLogic::SetServices(nullptr);
-    MergeGameLogic::SetDefaultPlayerManager(nullptr);
+    frame::GameContext::SetPlayers(nullptr);
   }
 
   engine::GameObject* Scene() const {
