@@ -93,16 +93,16 @@ class GameScreenTest : public ::testing::Test {
     pd().time1DLogin = start;
     pd().dailyChallengeShowTimes = 3;  // no guide panel on top of the tests' panels
     fake.pm = pm.get();
-    MergeGameLogic::SetServices(&rec);
+    frame::GameContext::SetBoardServices(&rec);
     frame::GameContext::SetPlayers(pm.get());
-    rounds::PanelServices::Set(&fake);
+    frame::GameContext::SetPanelServices(&fake);
   }
 
   void TearDown() override {
     // The panels leave the fake's notifications as the world goes.
     eng.reset();
-    rounds::PanelServices::Set(nullptr);
-    MergeGameLogic::SetServices(nullptr);
+    frame::GameContext::SetPanelServices(nullptr);
+    frame::GameContext::SetBoardServices(nullptr);
     frame::GameContext::SetPlayers(nullptr);
   }
 

@@ -187,9 +187,9 @@ class World {
     }
     if (!pd().isInGaming) pm->SetNormalGameStatus();
     fake.pm = pm.get();
-    MergeGameLogic::SetServices(&rec);
+    frame::GameContext::SetBoardServices(&rec);
     frame::GameContext::SetPlayers(pm.get());
-    rounds::PanelServices::Set(&fake);
+    frame::GameContext::SetPanelServices(&fake);
     OpenScreen();
   }
   void OpenScreen() {
@@ -201,8 +201,8 @@ class World {
   void Stop() {
     logic = nullptr;
     eng.reset();
-    rounds::PanelServices::Set(nullptr);
-    MergeGameLogic::SetServices(nullptr);
+    frame::GameContext::SetPanelServices(nullptr);
+    frame::GameContext::SetBoardServices(nullptr);
     frame::GameContext::SetPlayers(nullptr);
   }
 
