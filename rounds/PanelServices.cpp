@@ -58,13 +58,13 @@ class GamePanelServices : public PanelServices {
   void ChangeToStartScene() override {
     if (frame::UIFacade* f = frame::GameContext::Facade()) f->ChangeSceneState<frame::StartSceneState>();
   }
-  services::Callback& OnRewardedAdShowFailed() override {
+  services::AdNotification& OnRewardedAdShowFailed() override {
     return services::AdsManager::Instance()->OnRewardedAdShowFailed;
   }
-  services::Callback& OnRewardedAdCompleted() override {
+  services::AdNotification& OnRewardedAdCompleted() override {
     return services::AdsManager::Instance()->OnRewardedAdCompleted;
   }
-  services::Callback& OnRewardedAdClosed() override {
+  services::AdNotification& OnRewardedAdClosed() override {
     return services::AdsManager::Instance()->OnRewardedAdClosed;
   }
 };

@@ -5,9 +5,7 @@
 namespace player {
 class PlayerManager;
 }
-namespace services {
-class Callback;
-}
+#include "services/AdNotification.h"
 
 namespace rounds {
 
@@ -36,9 +34,9 @@ class PanelServices {
   virtual void Log(const std::string& text) = 0;
   // Starts the transition to the start screen.
   virtual void ChangeToStartScene() = 0;
-  virtual services::Callback& OnRewardedAdShowFailed() = 0;
-  virtual services::Callback& OnRewardedAdCompleted() = 0;
-  virtual services::Callback& OnRewardedAdClosed() = 0;
+  virtual services::AdNotification& OnRewardedAdShowFailed() = 0;
+  virtual services::AdNotification& OnRewardedAdCompleted() = 0;
+  virtual services::AdNotification& OnRewardedAdClosed() = 0;
 
   // The context's, else the game's own.
   static PanelServices& Get();

@@ -129,12 +129,12 @@ class ModelRoundServices : public RecordingRoundServices {
     FakePanelServices* p = adCallbacks;
     engine::Engine::Current().scheduler.After(0.5f, [m, p] {
       if (m == "ready") {
-        p->completed.Invoke();
-        p->closed.Invoke();
+        p->completed.OnNext({});
+        p->closed.OnNext({});
       } else if (m == "fail-show") {
-        p->showFailed.Invoke();
+        p->showFailed.OnNext({});
       } else {
-        p->closed.Invoke();
+        p->closed.OnNext({});
       }
     });
   }
