@@ -16,6 +16,7 @@
 #include "frame/UIFacade.h"
 #include "frame/UIManger.h"
 #include "player/PlayerManager.h"
+#include "rounds/GameServices.h"
 #include "services/AdsManager.h"
 #include "services/AnalyticsService.h"
 #include "services/AudioManager.h"
@@ -101,6 +102,7 @@ void ApplicationPause(frame::GameManager& root, bool paused) {
 }  // namespace
 
 void InstallGameRoot() {
+  rounds::InstallGameServices();
   frame::FrameHooks& h = frame::Hooks();
   h.startUp = StartUp;
   h.applicationPause = ApplicationPause;

@@ -57,7 +57,7 @@ struct Screen {
     pm.GetPlayerData()->isNewUser = false;
     pm.GetPlayerData()->has1DLogin = true;
     pm.GetPlayerData()->dailyChallengeShowTimes = 3;
-    MergeGameLogic::SetServices(&services);
+    frame::GameContext::SetBoardServices(&services);
     frame::GameContext::SetPlayers(&pm);
     engine::GameObject* screen = eng.CreateObject("GameScreen");
     screen->SetActive(false);
@@ -73,7 +73,7 @@ struct Screen {
     Clear();
   }
   ~Screen() {
-    MergeGameLogic::SetServices(nullptr);
+    frame::GameContext::SetBoardServices(nullptr);
     frame::GameContext::SetPlayers(nullptr);
   }
   void Clear() {

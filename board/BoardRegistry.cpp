@@ -5,8 +5,8 @@
 #include "board/MergeGameLogic.h"
 #include "board/ParticleBurst.h"
 #include "board/ParticleSystem.h"
-#include "challenges/ScreenSupport.h"
 #include "engine/Layout.h"
+#include "frame/GameContext.h"
 
 namespace board {
 
@@ -22,7 +22,7 @@ void Bind(const char* name, void (MergeGameLogic::*method)()) {
 
 void RegisterBoardComponents() {
   // The selection screen starts a challenge on the open board, if any.
-  challenges::screen::RoundControl& round = challenges::screen::Round();
+  frame::RoundControl& round = frame::GameContext::Round();
   round.running = [] { return MergeGameLogic::instance != nullptr; };
   round.resume = [] { MergeGameLogic::instance->GameResumed(); };
   round.start = [] { MergeGameLogic::instance->StartGame(); };

@@ -20,7 +20,6 @@ using engine::Vec3;
 using MC = MergeConstantManager;
 
 MergeGameLogic* MergeGameLogic::instance = nullptr;
-RoundServices* MergeGameLogic::sServices = nullptr;
 
 MergeGameLogic::MergeGameLogic() = default;
 MergeGameLogic::~MergeGameLogic() {

@@ -48,8 +48,8 @@ class MergeGameLogic : public engine::Component {
   // The live controller of the open game screen; null when none is open.
   static MergeGameLogic* instance;
 
-  // The services the controller reaches; null = the game's own. Set before the screen opens.
-  static void SetServices(RoundServices* services) { sServices = services; }
+  // The services the controller reaches: the game context's, else the game's own. A fixture sets
+  // its own there before the screen opens.
   static RoundServices& Services();
 
   player::PlayerManager* playerManager = nullptr;
@@ -305,7 +305,6 @@ class MergeGameLogic : public engine::Component {
   template <class T>
   T* PanelOf(const GameObjectRef& ref) const;
 
-  static RoundServices* sServices;
   // The pending end-of-round timer; a new round must not get the old round's panel.
   engine::TaskId mEndRoundTimer = 0;
   // Stand-in timers for a missing flight image or delay object, cancelled the same way.

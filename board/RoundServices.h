@@ -15,7 +15,8 @@ enum class Achievement {
 
 // Everything the board controller asks of the rest of the game: sound, vibration, the rewarded
 // video, the event channels, the games service, the share sheet, the UI facade and the
-// challenge results. The game wires the real services; tests plug in a recorder.
+// challenge results. The game context carries them: the start-up root installs the game's own,
+// tests plug in a recorder.
 class RoundServices {
  public:
   virtual ~RoundServices() = default;

@@ -317,7 +317,7 @@ void DailyChallengePanel::ShowSelectPanel() {
 
 void DailyChallengePanel::ClosePanel() {
   screen::PlayButtonSound();
-  if (screen::RoundRunning()) {
+  if (frame::GameContext::RoundRunning()) {
     if (frame::UIFacade* f = frame::GameContext::Facade()) f->ChangeSceneState<frame::StartSceneState>();
     return;
   }

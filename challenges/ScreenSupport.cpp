@@ -12,13 +12,4 @@ void PlayButtonSound() {
   if (frame::UIFacade* f = frame::GameContext::Facade()) f->PlayButtonAudioClip();
 }
 
-RoundControl& Round() {
-  static RoundControl round;
-  return round;
-}
-
-bool RoundRunning() {
-  return Round().running && Round().running();
-}
-
 }  // namespace challenges::screen

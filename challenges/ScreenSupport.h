@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 
 #include "engine/Drawables.h"
@@ -15,21 +14,12 @@ namespace player {
 class PlayerManager;
 }
 
-// What the calendar, the selection screen and the guide share beyond frame/GameContext.h and
-// frame/UIHelpers.h: the button sound and the round on the game screen.
+// What the calendar, the selection screen and the guide share beyond frame/GameContext.h (which
+// also holds the round on the game screen) and frame/UIHelpers.h: the button sound.
 namespace challenges::screen {
 
 using GameObjectRef = engine::Ref<engine::GameObject>;
 
 void PlayButtonSound();
-
-// The round on the game screen, as the board fills it in; all empty while no board runs.
-struct RoundControl {
-  std::function<bool()> running;  // a board is open
-  std::function<void()> resume;
-  std::function<void()> start;  // a new round with the record's current target
-};
-RoundControl& Round();
-bool RoundRunning();
 
 }  // namespace challenges::screen

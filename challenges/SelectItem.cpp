@@ -105,7 +105,7 @@ void SelectItem::StartChallenge() {
   screen::PlayButtonSound();
   if (!mGameTarget) return;
   player::PlayerManager* pm = frame::GameContext::Players();
-  if (!screen::RoundRunning()) {
+  if (!frame::GameContext::RoundRunning()) {
     if (pm) {
       pm->GetPlayerData()->curGameTarget = *mGameTarget;
       pm->SetDailyChallengeStatus();
@@ -114,12 +114,12 @@ void SelectItem::StartChallenge() {
   } else {
     if (frame::UIFacade* f = frame::GameContext::Facade())
       f->HidePanelInDict(frame::StringManager::DailyChallengePanel);
-    screen::Round().resume();
+    frame::GameContext::Round().resume();
     if (pm) {
       pm->GetPlayerData()->curGameTarget = *mGameTarget;
       pm->SetDailyChallengeStatus();
     }
-    screen::Round().start();
+    frame::GameContext::Round().start();
   }
   AddStartChallengeLog();
   if (mCallback) mCallback();

@@ -8,7 +8,9 @@ namespace frame {
 
 namespace {
 player::PlayerManager* sPlayers = nullptr;
-}
+board::RoundServices* sBoardServices = nullptr;
+rounds::PanelServices* sPanelServices = nullptr;
+}  // namespace
 
 player::PlayerManager* GameContext::Players() {
   if (sPlayers) return sPlayers;
@@ -23,6 +25,31 @@ UIFacade* GameContext::Facade() {
 
 void GameContext::SetPlayers(player::PlayerManager* pm) {
   sPlayers = pm;
+}
+
+board::RoundServices* GameContext::BoardServices() {
+  return sBoardServices;
+}
+
+rounds::PanelServices* GameContext::PanelServices() {
+  return sPanelServices;
+}
+
+void GameContext::SetBoardServices(board::RoundServices* services) {
+  sBoardServices = services;
+}
+
+void GameContext::SetPanelServices(rounds::PanelServices* services) {
+  sPanelServices = services;
+}
+
+RoundControl& GameContext::Round() {
+  static RoundControl round;
+  return round;
+}
+
+bool GameContext::RoundRunning() {
+  return Round().running && Round().running();
 }
 
 }  // namespace frame

@@ -75,7 +75,7 @@ struct World {
     screenPlayer.GetPlayerData()->isNewUser = false;
     screenPlayer.GetPlayerData()->has1DLogin = true;
     screenPlayer.GetPlayerData()->dailyChallengeShowTimes = 3;
-    MergeGameLogic::SetServices(&services);
+    frame::GameContext::SetBoardServices(&services);
     frame::GameContext::SetPlayers(&screenPlayer);
     engine::GameObject* screen = eng.CreateObject("GameScreen");
     screen->SetActive(false);

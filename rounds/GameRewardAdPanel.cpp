@@ -8,7 +8,7 @@
 #include "player/PlayerManager.h"
 #include "rounds/PanelServices.h"
 #include "rounds/PanelSupport.h"
-#include "services/Callback.h"
+#include "services/AdNotification.h"
 
 namespace rounds {
 
@@ -29,19 +29,19 @@ void GameRewardAdPanel::Awake() {
   engine::GameObject* self = gameObject();
   frame::ResolveSceneRefs(kSceneRefs, *this, self);
   PanelServices& s = PanelServices::Get();
-  mShowFailed = &s.OnRewardedAdShowFailed();
-  mCompleted = &s.OnRewardedAdCompleted();
-  mClosed = &s.OnRewardedAdClosed();
-  mShowFailed->Add(this, &GameRewardAdPanel::OnRvAdShowFailed);
-  mCompleted->Add(this, &GameRewardAdPanel::OnRvAdCompleted);
-  mClosed->Add(this, &GameRewardAdPanel::OnRvAdClosed);
+  // Tied to the panel's life as well, so a notification after its end never reaches it.
+  auto on = [this](services::AdNotification& n, void (GameRewardAdPanel::*handler)()) {
+    mAdSubs.push_back(
+        n.Subscribe([this, handler](const services::AdNotice&) { (this->*handler)(); }).AddTo(Token()));
+  };
+  on(s.OnRewardedAdShowFailed(), &GameRewardAdPanel::OnRvAdShowFailed);
+  on(s.OnRewardedAdCompleted(), &GameRewardAdPanel::OnRvAdCompleted);
+  on(s.OnRewardedAdClosed(), &GameRewardAdPanel::OnRvAdClosed);
 }
 
 void GameRewardAdPanel::OnDestroy() {
-  if (mShowFailed) mShowFailed->Remove(this, &GameRewardAdPanel::OnRvAdShowFailed);
-  if (mCompleted) mCompleted->Remove(this, &GameRewardAdPanel::OnRvAdCompleted);
-  if (mClosed) mClosed->Remove(this, &GameRewardAdPanel::OnRvAdClosed);
-  mShowFailed = mCompleted = mClosed = nullptr;
+  for (engine::Subscription& sub : mAdSubs) sub.Dispose();
+  mAdSubs.clear();
 }
 
 // Also the first showing, right after Awake.

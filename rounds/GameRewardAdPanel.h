@@ -1,12 +1,11 @@
 #pragma once
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Ref.h"
+#include "engine/Subject.h"
 #include "frame/SceneRefs.h"
-
-namespace services {
-class Callback;
-}
 
 namespace rounds {
 
@@ -42,10 +41,8 @@ class GameRewardAdPanel : public engine::Component {
   static const frame::SceneRef<GameRewardAdPanel> kSceneRefs[];
 
  private:
-  // The notifications subscribed to, so that the same ones are left again.
-  services::Callback* mShowFailed = nullptr;
-  services::Callback* mCompleted = nullptr;
-  services::Callback* mClosed = nullptr;
+  // The video's notifications this panel listens to, left again when it goes.
+  std::vector<engine::Subscription> mAdSubs;
 };
 
 }  // namespace rounds

@@ -24,6 +24,7 @@
 #include "frame/UIManger.h"
 #include "player/PlayerData.h"
 #include "player/PlayerManager.h"
+#include "rounds/GameServices.h"
 #include "services/AdsManager.h"
 #include "services/Attribution2Service.h"
 #include "services/AudioManager.h"
@@ -49,7 +50,7 @@ class GameRoundServices : public RoundServices {
       services::AudioManager::Instance()->PlayBGMusic(f->GetAudioClip(clip));
   }
   bool IsVibrateOpen() override { return services::AudioManager::Instance()->IsVibrateOpen(); }
-  void MergeVibrate() override { Native().MergeVibrate(); }
+  void MergeVibrate() override { rounds::RootNative().MergeVibrate(); }
   bool IsRewardedAdReady() override { return services::AdsManager::Instance()->IsRewardedAdReady(); }
   void ShowRewardedAd() override { services::AdsManager::Instance()->ShowRewardedAd(); }
   void LogCommonEvent(const std::string& name, const std::string& key, int value) override {
@@ -89,22 +90,13 @@ class GameRoundServices : public RoundServices {
   void HandleChallengeWin(challenges::GameTarget& target) override {
     challenges::DailyChallengeManager::Instance()->HandleChallengeWin(target);
   }
-
- private:
-  static services::NativeManager& Native() {
-    frame::GameManager* root = frame::GameManager::Instance();
-    if (root && root->nativeManager) return *root->nativeManager;
-    static services::NativeManager standalone;  // no root: tools, tests
-    return standalone;
-  }
 };
 
 }  // namespace
 
 RoundServices& MergeGameLogic::Services() {
-  if (sServices) return *sServices;
-  static GameRoundServices services;
-  return services;
+  if (RoundServices* s = frame::GameContext::BoardServices()) return *s;
+  return rounds::GameBoardServices();
 }
 
 void MergeGameLogic::ShowObject(const GameObjectRef& ref, bool on) {
@@ -785,3 +777,12 @@ void MergeGameLogic::NewGameStartAfterGuide() {
 }
 
 }  // namespace board
+
+namespace rounds {
+
+board::RoundServices& GameBoardServices() {
+  static board::GameRoundServices services;
+  return services;
+}
+
+}  // namespace rounds

@@ -9,6 +9,7 @@
 #include "frame/UIFacade.h"
 #include "frame/UIManger.h"
 #include "player/PlayerManager.h"
+#include "rounds/GameServices.h"
 #include "rounds/PanelSupport.h"
 #include "services/AdsManager.h"
 #include "services/AudioManager.h"
@@ -18,14 +19,14 @@
 
 namespace rounds {
 
-namespace {
-
-services::NativeManager& Native() {
+services::NativeManager& RootNative() {
   if (frame::GameManager* root = frame::GameManager::Instance())
     if (root->nativeManager) return *root->nativeManager;
   static services::NativeManager fallback;
   return fallback;
 }
+
+namespace {
 
 // The game's own services behind the panels.
 class GamePanelServices : public PanelServices {
@@ -43,8 +44,8 @@ class GamePanelServices : public PanelServices {
   void OpenOrCloseVibrate() override { services::AudioManager::Instance()->OpenOrCloseVibrate(); }
   bool IsVibrateOpen() override { return services::AudioManager::Instance()->IsVibrateOpen(); }
   void CloseBGMusic() override { services::AudioManager::Instance()->CloseBGMusic(); }
-  void SendEmail() override { Native().SendEmail(); }
-  void RateUs() override { Native().RateUs(); }
+  void SendEmail() override { RootNative().SendEmail(); }
+  void RateUs() override { RootNative().RateUs(); }
   void ReportScoreToLeaderboard(Leaderboard board, int64_t score) override {
     auto* pg = services::PlayGamesManager::Instance();
     if (!pg) return;
@@ -57,29 +58,32 @@ class GamePanelServices : public PanelServices {
   void ChangeToStartScene() override {
     if (frame::UIFacade* f = frame::GameContext::Facade()) f->ChangeSceneState<frame::StartSceneState>();
   }
-  services::Callback& OnRewardedAdShowFailed() override {
+  services::AdNotification& OnRewardedAdShowFailed() override {
     return services::AdsManager::Instance()->OnRewardedAdShowFailed;
   }
-  services::Callback& OnRewardedAdCompleted() override {
+  services::AdNotification& OnRewardedAdCompleted() override {
     return services::AdsManager::Instance()->OnRewardedAdCompleted;
   }
-  services::Callback& OnRewardedAdClosed() override {
+  services::AdNotification& OnRewardedAdClosed() override {
     return services::AdsManager::Instance()->OnRewardedAdClosed;
   }
 };
 
-PanelServices* sServices = nullptr;
-
 }  // namespace
 
-PanelServices& PanelServices::Get() {
-  if (sServices) return *sServices;
+PanelServices& GameOwnPanelServices() {
   static GamePanelServices services;
   return services;
 }
 
-void PanelServices::Set(PanelServices* services) {
-  sServices = services;
+void InstallGameServices() {
+  frame::GameContext::SetBoardServices(&GameBoardServices());
+  frame::GameContext::SetPanelServices(&GameOwnPanelServices());
+}
+
+PanelServices& PanelServices::Get() {
+  if (PanelServices* s = frame::GameContext::PanelServices()) return *s;
+  return GameOwnPanelServices();
 }
 
 namespace panel {

@@ -5,9 +5,7 @@
 namespace player {
 class PlayerManager;
 }
-namespace services {
-class Callback;
-}
+#include "services/AdNotification.h"
 
 namespace rounds {
 
@@ -16,8 +14,8 @@ enum class Leaderboard { leaderboard_best_score, leaderboard_max_twenty };
 // What the panels and title bars of the game screen ask of the rest of the game beyond the board
 // controller's own services (sound of the board, events, share, dictionary panels): the player
 // record, the audio switches, the support mail and store page, the leaderboards, the rewarded
-// video's notifications and the way back to the start screen. The game wires the real services;
-// tests plug in a fake.
+// video's notifications and the way back to the start screen. The game context carries them:
+// the start-up root installs the game's own, tests plug in a fake.
 class PanelServices {
  public:
   virtual ~PanelServices() = default;
@@ -36,12 +34,12 @@ class PanelServices {
   virtual void Log(const std::string& text) = 0;
   // Starts the transition to the start screen.
   virtual void ChangeToStartScene() = 0;
-  virtual services::Callback& OnRewardedAdShowFailed() = 0;
-  virtual services::Callback& OnRewardedAdCompleted() = 0;
-  virtual services::Callback& OnRewardedAdClosed() = 0;
+  virtual services::AdNotification& OnRewardedAdShowFailed() = 0;
+  virtual services::AdNotification& OnRewardedAdCompleted() = 0;
+  virtual services::AdNotification& OnRewardedAdClosed() = 0;
 
+  // The context's, else the game's own.
   static PanelServices& Get();
-  static void Set(PanelServices* services);  // nullptr = the game's own
 };
 
 }  // namespace rounds

@@ -2,28 +2,23 @@
 
 #include <string>
 
+#include "board/MergeGameLogic.h"
 #include "engine/Layout.h"
 #include "frame/FactoryManager.h"
 #include "frame/GameContext.h"
-#include "frame/GameManager.h"
 #include "frame/LogManager.h"
 #include "frame/MergeGameSceneState.h"
 #include "frame/StringManager.h"
 #include "frame/UIFacade.h"
 #include "frame/UIHelpers.h"
 #include "player/PlayerManager.h"
+#include "rounds/PanelServices.h"
 #include "services/AudioManager.h"
-#include "services/NativeManager.h"
 
 namespace rounds {
 
 namespace {
 constexpr int kNumbers[] = {5, 10, 15};
-
-services::NativeManager* Native() {
-  frame::GameManager* root = frame::GameManager::Instance();
-  return root ? root->nativeManager.get() : nullptr;
-}
 }  // namespace
 
 void StartPanel::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx) {
@@ -151,8 +146,7 @@ void StartPanel::OpenOrCloseVibrate() {
   services::AudioManager* audio = services::AudioManager::Instance();
   audio->OpenOrCloseVibrate();
   RefreshVibrateBtn();
-  if (audio->IsVibrateOpen())
-    if (services::NativeManager* n = Native()) n->MergeVibrate();
+  if (audio->IsVibrateOpen()) board::MergeGameLogic::Services().MergeVibrate();
 }
 
 void StartPanel::RefreshVibrateBtn() {
@@ -162,12 +156,12 @@ void StartPanel::RefreshVibrateBtn() {
 
 void StartPanel::SendEmail() {
   PlayButtonSound();
-  if (services::NativeManager* n = Native()) n->SendEmail();
+  PanelServices::Get().SendEmail();
 }
 
 void StartPanel::OnRate() {
   frame::LogManager::Log("StartPanel OnRate...");
-  if (services::NativeManager* n = Native()) n->RateUs();
+  PanelServices::Get().RateUs();
 }
 
 void StartPanel::OpenDailyChallenge() {

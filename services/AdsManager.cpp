@@ -47,19 +47,18 @@ void AdsManager::OnSdkInitialized() {
     });
   }));
   mSubs.push_back(sdk.OnRewardedAdDisplayFailedEvent.Subscribe([this](const AdErrorInfo&) {
-    if (OnRewardedAdShowFailed.HasHandlers()) OnRewardedAdShowFailed.Invoke();
+    OnRewardedAdShowFailed.OnNext({});
     LoadRewardedAd();
   }));
   mSubs.push_back(sdk.OnRewardedAdDisplayedEvent.Subscribe([](const AdInfo&) {}));
   mSubs.push_back(sdk.OnRewardedAdClickedEvent.Subscribe([](const AdInfo&) {}));
   mSubs.push_back(sdk.OnRewardedAdHiddenEvent.Subscribe([this](const AdInfo&) {
-    if (OnRewardedAdClosed.HasHandlers()) OnRewardedAdClosed.Invoke();
+    OnRewardedAdClosed.OnNext({});
     LoadRewardedAd();
   }));
   // The reward's label and amount mean nothing to the game: a reward is a continue.
-  mSubs.push_back(sdk.OnRewardedAdReceivedRewardEvent.Subscribe([this](const AdReward&) {
-    if (OnRewardedAdCompleted.HasHandlers()) OnRewardedAdCompleted.Invoke();
-  }));
+  mSubs.push_back(sdk.OnRewardedAdReceivedRewardEvent.Subscribe(
+      [this](const AdReward&) { OnRewardedAdCompleted.OnNext({}); }));
   LoadRewardedAd();
 }
 

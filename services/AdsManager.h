@@ -5,13 +5,13 @@
 
 #include "engine/Subject.h"
 #include "frame/Singleton.h"
-#include "services/Callback.h"
+#include "services/AdNotification.h"
 #include "services/RewardedAdSdk.h"
 
 namespace services {
 
 // Keeps one rewarded video loaded (retrying 3 s after each failed load), shows it on request and
-// turns the SDK's notifications into three callbacks for the continue offer.
+// turns the SDK's notifications into three for the continue offer.
 class AdsManager : public frame::Singleton<AdsManager> {
   friend class frame::Singleton<AdsManager>;
 
@@ -21,9 +21,9 @@ class AdsManager : public frame::Singleton<AdsManager> {
   std::string rewardedAdUnitId;
   bool isShowAdPausedGame = false;
   bool isMaxAdInited = false;
-  Callback OnRewardedAdShowFailed;
-  Callback OnRewardedAdCompleted;
-  Callback OnRewardedAdClosed;
+  AdNotification OnRewardedAdShowFailed;
+  AdNotification OnRewardedAdCompleted;
+  AdNotification OnRewardedAdClosed;
 
   void InitAdUnits(const std::string& rewardedUnitId);
   void LoadRewardedAd();

@@ -19,9 +19,9 @@ void ResetServicesForNewRun() {
   // Made only by start-up, so that the SDK starts at its place in the order.
   if (AdsManager::Exists()) {
     AdsManager* ads = AdsManager::Instance();
-    ads->OnRewardedAdCompleted.Clear();
-    ads->OnRewardedAdClosed.Clear();
-    ads->OnRewardedAdShowFailed.Clear();
+    ads->OnRewardedAdCompleted = {};
+    ads->OnRewardedAdClosed = {};
+    ads->OnRewardedAdShowFailed = {};
     ads->rewardedAdUnitId.clear();
     ads->UseSdk(std::make_unique<SimulatedAdSdk>());
   }

@@ -114,13 +114,13 @@ class BoardTest : public ::testing::Test {
     pd().isNewUser = false;
     pd().has1DLogin = true;
     pd().time1DLogin = start;
-    MergeGameLogic::SetServices(&rec);
+    frame::GameContext::SetBoardServices(&rec);
     frame::GameContext::SetPlayers(pm.get());
   }
 
   void TearDown() override {
     eng.reset();
-    MergeGameLogic::SetServices(nullptr);
+    frame::GameContext::SetBoardServices(nullptr);
     frame::GameContext::SetPlayers(nullptr);
   }
 

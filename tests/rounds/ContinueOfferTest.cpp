@@ -106,7 +106,7 @@ TEST_F(ContinueOfferTest, EachShowingStartsAFreshCountdown) {
   Seconds(7);
   ASSERT_EQ(Number(), "3");
   // A completed video closes the offer; the next round end opens it again from ten.
-  fake.completed.Invoke();
+  fake.completed.OnNext({});
   Frames(1);
   ASSERT_FALSE(Active("pnl_RewardAd"));
   OpenContinueOffer();
@@ -136,7 +136,7 @@ TEST_F(ContinueOfferTest, WatchWithoutAVideoOnlyLogsTheClick) {
 TEST_F(ContinueOfferTest, TheCountdownHoldsWhileAVideoPlaysAndAFailedVideoGrantsNothing) {
   struct Case {
     const char* name;
-    services::Callback FakePanelServices::*ending;
+    services::AdNotification FakePanelServices::*ending;
   };
   for (const Case& c : {Case{"closed early", &FakePanelServices::closed},
                         Case{"failed to show", &FakePanelServices::showFailed}}) {
@@ -155,7 +155,7 @@ TEST_F(ContinueOfferTest, TheCountdownHoldsWhileAVideoPlaysAndAFailedVideoGrants
     EXPECT_FLOAT_EQ(Ring(), held);
     EXPECT_EQ(Number(), number);
 
-    (fake.*(c.ending)).Invoke();
+    (fake.*(c.ending)).OnNext({});
     EXPECT_FALSE(Offer()->isShowingRvAd);
     Seconds(1);
     EXPECT_LT(Ring(), held);
@@ -177,8 +177,8 @@ TEST_F(ContinueOfferTest, ACompletedVideoClosesTheOfferAndUsesOneContinue) {
   OpenContinueOffer();
   Tap("btn_ClickGoOnPlaying");
   ASSERT_TRUE(Offer()->isShowingRvAd);
-  fake.completed.Invoke();
-  fake.closed.Invoke();
+  fake.completed.OnNext({});
+  fake.closed.OnNext({});
   Frames(1);
   EXPECT_FALSE(Active("pnl_RewardAd"));
   EXPECT_FALSE(Active("pnl_PopupMask"));
@@ -190,17 +190,17 @@ TEST_F(ContinueOfferTest, ACompletedVideoClosesTheOfferAndUsesOneContinue) {
 TEST_F(ContinueOfferTest, LeavesTheVideoNotificationsWhenTheScreenGoes) {
   Open();
   OpenContinueOffer();
-  EXPECT_EQ(fake.completed.Count(), 1u);
-  EXPECT_EQ(fake.closed.Count(), 1u);
-  EXPECT_EQ(fake.showFailed.Count(), 1u);
+  EXPECT_EQ(fake.completed.ObserverCount(), 1u);
+  EXPECT_EQ(fake.closed.ObserverCount(), 1u);
+  EXPECT_EQ(fake.showFailed.ObserverCount(), 1u);
   Obj("pnl_RewardAd")->SetActive(false);
   OpenContinueOffer();  // shown again: subscribed once only
-  EXPECT_EQ(fake.completed.Count(), 1u);
+  EXPECT_EQ(fake.completed.ObserverCount(), 1u);
   eng->Destroy(Scene());
   Frames(1);
-  EXPECT_EQ(fake.completed.Count(), 0u);
-  EXPECT_EQ(fake.closed.Count(), 0u);
-  EXPECT_EQ(fake.showFailed.Count(), 0u);
+  EXPECT_EQ(fake.completed.ObserverCount(), 0u);
+  EXPECT_EQ(fake.closed.ObserverCount(), 0u);
+  EXPECT_EQ(fake.showFailed.ObserverCount(), 0u);
 }
 
 TEST(CountDownNumberTest, ShowsTenDownToZeroAndStaysAtZero) {

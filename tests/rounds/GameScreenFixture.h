@@ -22,7 +22,7 @@
 #include "player/PlayerManager.h"
 #include "rounds/PanelServices.h"
 #include "rounds/RoundsRegistry.h"
-#include "services/Callback.h"
+#include "services/AdNotification.h"
 #include "tests/common/RoundRecorder.h"
 
 namespace roundstest {
@@ -42,7 +42,7 @@ class FakePanelServices : public rounds::PanelServices {
   int facadeSounds = 0, bgStops = 0, mails = 0, rates = 0, homes = 0;
   std::vector<std::pair<rounds::Leaderboard, int64_t>> scores;
   std::vector<std::string> logs;
-  services::Callback showFailed, completed, closed;
+  services::AdNotification showFailed, completed, closed;
 
   void PlayButtonAudioClip() override { ++facadeSounds; }
   void CloseOrOpenEffectMusic() override { effectOn = !effectOn; }
@@ -55,9 +55,9 @@ class FakePanelServices : public rounds::PanelServices {
   void ReportScoreToLeaderboard(rounds::Leaderboard b, int64_t s) override { scores.push_back({b, s}); }
   void Log(const std::string& text) override { logs.push_back(text); }
   void ChangeToStartScene() override { ++homes; }
-  services::Callback& OnRewardedAdShowFailed() override { return showFailed; }
-  services::Callback& OnRewardedAdCompleted() override { return completed; }
-  services::Callback& OnRewardedAdClosed() override { return closed; }
+  services::AdNotification& OnRewardedAdShowFailed() override { return showFailed; }
+  services::AdNotification& OnRewardedAdCompleted() override { return completed; }
+  services::AdNotification& OnRewardedAdClosed() override { return closed; }
 
  private:
   RecordingRoundServices& mBoard;
@@ -93,16 +93,16 @@ class GameScreenTest : public ::testing::Test {
     pd().time1DLogin = start;
     pd().dailyChallengeShowTimes = 3;  // no guide panel on top of the tests' panels
     fake.pm = pm.get();
-    MergeGameLogic::SetServices(&rec);
+    frame::GameContext::SetBoardServices(&rec);
     frame::GameContext::SetPlayers(pm.get());
-    rounds::PanelServices::Set(&fake);
+    frame::GameContext::SetPanelServices(&fake);
   }
 
   void TearDown() override {
     // The panels leave the fake's notifications as the world goes.
     eng.reset();
-    rounds::PanelServices::Set(nullptr);
-    MergeGameLogic::SetServices(nullptr);
+    frame::GameContext::SetPanelServices(nullptr);
+    frame::GameContext::SetBoardServices(nullptr);
     frame::GameContext::SetPlayers(nullptr);
   }
 

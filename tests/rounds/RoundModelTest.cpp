@@ -129,12 +129,12 @@ class ModelRoundServices : public RecordingRoundServices {
     FakePanelServices* p = adCallbacks;
     engine::Engine::Current().scheduler.After(0.5f, [m, p] {
       if (m == "ready") {
-        p->completed.Invoke();
-        p->closed.Invoke();
+        p->completed.OnNext({});
+        p->closed.OnNext({});
       } else if (m == "fail-show") {
-        p->showFailed.Invoke();
+        p->showFailed.OnNext({});
       } else {
-        p->closed.Invoke();
+        p->closed.OnNext({});
       }
     });
   }
@@ -187,9 +187,9 @@ class World {
     }
     if (!pd().isInGaming) pm->SetNormalGameStatus();
     fake.pm = pm.get();
-    MergeGameLogic::SetServices(&rec);
+    frame::GameContext::SetBoardServices(&rec);
     frame::GameContext::SetPlayers(pm.get());
-    rounds::PanelServices::Set(&fake);
+    frame::GameContext::SetPanelServices(&fake);
     OpenScreen();
   }
   void OpenScreen() {
@@ -201,8 +201,8 @@ class World {
   void Stop() {
     logic = nullptr;
     eng.reset();
-    rounds::PanelServices::Set(nullptr);
-    MergeGameLogic::SetServices(nullptr);
+    frame::GameContext::SetPanelServices(nullptr);
+    frame::GameContext::SetBoardServices(nullptr);
     frame::GameContext::SetPlayers(nullptr);
   }
 

@@ -153,7 +153,7 @@ TEST_F(RoundOrderTest, AVideoThatEndsAfterTheRoundIsLostGrantsNothing) {
   ASSERT_TRUE(Active("pnl_RewardAd"));
   Tap("pnl_RewardAd/btn_ClickGoOnPlaying");  // a video starts...
   Tap("pnl_RewardAd/btn_ClickGameOver");     // ...and the player gives up under it
-  fake.completed.Invoke();                   // the video reports completion late
+  fake.completed.OnNext({});                 // the video reports completion late
   Frames(1);
   EXPECT_TRUE(logic->isGamePaused);
   EXPECT_EQ(pd().curLeftRewardAdTimes, 2);

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "engine/Drawables.h"
+#include "frame/GameContext.h"
 #include "frame/MergeGameSceneState.h"
 #include "frame/StartSceneState.h"
 #include "frame/UIManager.h"
+#include "rounds/PanelServices.h"
 #include "rounds/RoundsRegistry.h"
 #include "rounds/StartPanel.h"
 #include "rounds/StartSceneEventReceiver.h"
@@ -15,6 +17,7 @@
 #include "services/EventRecorder.h"
 #include "services/INativePlatform.h"
 #include "services/NativeManager.h"
+#include "tests/common/RoundRecorder.h"
 #include "tests/frame/GameWorld.h"
 
 using frametest::GameWorld;
@@ -298,6 +301,61 @@ TEST_F(StartPanelTest, TheStartScreensMessageBoxShowsTheCommonPopupAndOkClosesIt
   Tap("btn_ConfirmCallback");
   EXPECT_FALSE(box->activeSelf()) << "no action: OK closes the box";
   EXPECT_EQ(Clicks(), 1);
+}
+
+// Counts what the start panel asks of the panels' services; the rest does nothing.
+class CountingPanelServices : public rounds::PanelServices {
+ public:
+  int mails = 0, rates = 0;
+  services::AdNotification showFailed, completed, closed;
+  void PlayButtonAudioClip() override {}
+  void CloseOrOpenEffectMusic() override {}
+  bool IsEffectOpen() override { return true; }
+  void OpenOrCloseVibrate() override {}
+  bool IsVibrateOpen() override { return true; }
+  void CloseBGMusic() override {}
+  void SendEmail() override { ++mails; }
+  void RateUs() override { ++rates; }
+  void ReportScoreToLeaderboard(rounds::Leaderboard, int64_t) override {}
+  void Log(const std::string&) override {}
+  void ChangeToStartScene() override {}
+  services::AdNotification& OnRewardedAdShowFailed() override { return showFailed; }
+  services::AdNotification& OnRewardedAdCompleted() override { return completed; }
+  services::AdNotification& OnRewardedAdClosed() override { return closed; }
+};
+
+// Services a fixture installs in the game context take the start panel's mail, rating and buzz;
+// the device sees none of them, and taking them out again gives the game's own back.
+TEST_F(StartPanelTest, MailRateAndTheBuzzGoThroughTheRoundServicesOfTheGameContext) {
+  Open({});
+  testkit::RecordingRoundServices board;
+  CountingPanelServices panels;
+  struct Installed {
+    Installed(board::RoundServices* b, rounds::PanelServices* p) {
+      frame::GameContext::SetBoardServices(b);
+      frame::GameContext::SetPanelServices(p);
+    }
+    ~Installed() {
+      frame::GameContext::SetBoardServices(nullptr);
+      frame::GameContext::SetPanelServices(nullptr);
+    }
+  };
+  {
+    Installed installed(&board, &panels);
+    Tap("btn_SendEmail");
+    Tap("ButtonRate");
+    Tap("btn_Vibrate");  // off: no buzz
+    Tap("btn_Vibrate");  // on again: one buzz
+  }
+  EXPECT_EQ(panels.mails, 1);
+  EXPECT_EQ(panels.rates, 1);
+  EXPECT_EQ(board.vibrations, 1);
+  EXPECT_TRUE(device.opened.empty());
+  EXPECT_EQ(device.vibrations, 0);
+
+  Tap("btn_SendEmail");
+  EXPECT_EQ(device.opened.size(), 1u) << "the game's own services again";
+  EXPECT_EQ(panels.mails, 1);
 }
 
 }  // namespace

@@ -51,13 +51,13 @@ class AdsManagerTest : public ::testing::Test {
     engine.resources.SetRoot(std::string(QUORBIT_SOURCE_DIR) + "/assets");
     SimulatedAdSdk::SetMode(SimulatedAdSdk::Mode::READY);
     ads = AdsManager::Instance();
-    ads->OnRewardedAdCompleted.Clear();
-    ads->OnRewardedAdClosed.Clear();
-    ads->OnRewardedAdShowFailed.Clear();
+    ads->OnRewardedAdCompleted = {};
+    ads->OnRewardedAdClosed = {};
+    ads->OnRewardedAdShowFailed = {};
     ads->InitAdUnits("797184c5da3aa566");
-    ads->OnRewardedAdCompleted.Add([this] { ++counts.completed; });
-    ads->OnRewardedAdClosed.Add([this] { ++counts.closed; });
-    ads->OnRewardedAdShowFailed.Add([this] { ++counts.failed; });
+    ads->OnRewardedAdCompleted.Subscribe([this](const services::AdNotice&) { ++counts.completed; });
+    ads->OnRewardedAdClosed.Subscribe([this](const services::AdNotice&) { ++counts.closed; });
+    ads->OnRewardedAdShowFailed.Subscribe([this](const services::AdNotice&) { ++counts.failed; });
   }
   void TearDown() override {
     SimulatedAdSdk::SetMode(SimulatedAdSdk::Mode::READY);
@@ -308,8 +308,10 @@ TEST_F(AdsManagerTest, PanelDestroyedBeforeTheCloseIsNotCalled) {
   UntilReady();
   engine::GameObject* go = engine.CreateObject("pnl_Continue");
   auto* panel = go->AddComponent<FakeContinuePanel>();
-  ads->OnRewardedAdCompleted.Add(panel, &FakeContinuePanel::OnCompleted);
-  ads->OnRewardedAdClosed.Add(panel, &FakeContinuePanel::OnClosed);
+  ads->OnRewardedAdCompleted.Subscribe([panel](const services::AdNotice&) { panel->OnCompleted(); })
+      .AddTo(panel->Token());
+  ads->OnRewardedAdClosed.Subscribe([panel](const services::AdNotice&) { panel->OnClosed(); })
+      .AddTo(panel->Token());
   ads->ShowRewardedAd();
   engine.Destroy(go);
   RunFor(engine, 5, kDt);  // would touch freed memory if the handlers were still called
@@ -328,42 +330,46 @@ TEST_F(AdsManagerTest, ModeNamesRoundTrip) {
   EXPECT_EQ(m, SimulatedAdSdk::Mode::CLOSE_EARLY);
 }
 
-// The multicast callback itself.
+// The notification itself, as the continue offer relies on it.
 struct Listener {
   void A() { log += "a"; }
   void B() { log += "b"; }
   std::string log;
 };
 
-TEST(CallbackTest, RunsInOrderAndRemovesByObjectAndMethod) {
-  services::Callback cb;
-  Listener x, y;
-  cb.Add(&x, &Listener::A);
-  cb.Add(&x, &Listener::B);
-  cb.Add(&y, &Listener::A);
-  cb.Invoke();
-  EXPECT_EQ(x.log, "ab");
-  EXPECT_EQ(y.log, "a");
-  cb.Remove(&x, &Listener::A);  // not y's A, not x's B
-  cb.Invoke();
-  EXPECT_EQ(x.log, "abb");
-  EXPECT_EQ(y.log, "aa");
-  cb.Remove(&y, &Listener::B);  // never added: nothing changes
-  EXPECT_EQ(cb.Count(), 2u);
+engine::Subscription Listen(services::AdNotification& n, Listener& l, void (Listener::*m)()) {
+  return n.Subscribe([&l, m](const services::AdNotice&) { (l.*m)(); });
 }
 
-TEST(CallbackTest, HandlerRemovedDuringTheCallIsSkipped) {
-  services::Callback cb;
+TEST(AdNotificationTest, RunsInOrderAndLeavingTakesOutThatListenerOnly) {
+  services::AdNotification n;
+  Listener x, y;
+  engine::Subscription xa = Listen(n, x, &Listener::A);
+  engine::Subscription xb = Listen(n, x, &Listener::B);
+  engine::Subscription ya = Listen(n, y, &Listener::A);
+  n.OnNext({});
+  EXPECT_EQ(x.log, "ab");
+  EXPECT_EQ(y.log, "a");
+  xa.Dispose();  // not y's A, not x's B
+  n.OnNext({});
+  EXPECT_EQ(x.log, "abb");
+  EXPECT_EQ(y.log, "aa");
+  xa.Dispose();  // left already: nothing changes
+  EXPECT_EQ(n.ObserverCount(), 2u);
+}
+
+TEST(AdNotificationTest, ListenerLeftDuringTheCallIsSkipped) {
+  services::AdNotification n;
   std::string log;
-  services::Callback::Id second = 0;
-  cb.Add([&] {
+  engine::Subscription second;
+  n.Subscribe([&](const services::AdNotice&) {
     log += "1";
-    cb.Remove(second);
+    second.Dispose();
   });
-  second = cb.Add([&] { log += "2"; });
-  cb.Invoke();
+  second = n.Subscribe([&](const services::AdNotice&) { log += "2"; });
+  n.OnNext({});
   EXPECT_EQ(log, "1");
-  EXPECT_EQ(cb.Count(), 1u);
+  EXPECT_EQ(n.ObserverCount(), 1u);
 }
 
 }  // namespace
@@ -384,7 +390,7 @@ TEST_F(AdsManagerTest, NewRunStartsWithEveryServiceAsAFreshProcessHasIt) {
   EXPECT_EQ(services::NativeManager::Desktop().vibrations(), 0);
   // The ad manager has a fresh simulated SDK that initialises and loads on this run's main loop.
   EXPECT_FALSE(ads->isMaxAdInited);
-  EXPECT_EQ(ads->OnRewardedAdCompleted.Count(), 0u);
+  EXPECT_EQ(ads->OnRewardedAdCompleted.ObserverCount(), 0u);
   ads->InitAdUnits("797184c5da3aa566");
   UntilReady();
 }
