@@ -79,7 +79,8 @@ void SelectItem::UpdateIcon() {
   if (engine::GameObject* icon = ImageDCIcon.get()) icon->localScale = {1, 1, 1};
   if (!mGameTarget) return;
   const GameTarget& t = *mGameTarget;
-  frame::ui::SetText(TextDCDesc, "gain " + std::to_string(t.targetNumber) + "x" + std::to_string(t.targetCount));
+  frame::ui::SetText(TextDCDesc,
+                     "gain " + std::to_string(t.targetNumber) + "x" + std::to_string(t.targetCount));
   const ChallengeKind* kind = FindKind(t.targetType);
   if (!kind) {
     if (engine::Image* img = frame::ui::ImageOf(ImageDCIcon)) img->SetSprite("");
