@@ -227,6 +227,24 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
 
 }  // namespace
 
+namespace {
+
+// A player at a window wants to hear of trouble only; scripts and headless runs keep every line,
+// which tests and tools read.
+engine::LogLevel StderrLevel(const Options& o) {
+  switch (o.verbosity) {
+    case Options::Verbosity::Quiet:
+      return engine::LogLevel::Error;
+    case Options::Verbosity::Verbose:
+      return engine::LogLevel::Info;
+    case Options::Verbosity::Default:
+      break;
+  }
+  return o.headless || !o.script.empty() ? engine::LogLevel::Info : engine::LogLevel::Warning;
+}
+
+}  // namespace
+
 int RunApp(int argc, char** argv) {
   Options o;
   std::string err;
@@ -238,12 +256,17 @@ int RunApp(int argc, char** argv) {
     std::fputs(HelpText().c_str(), stdout);
     return 0;
   }
+  if (o.version) {
+    std::fputs("quorbit " QUORBIT_VERSION "\n", stdout);
+    return 0;
+  }
 
   // Read and check the script before anything starts: a bad script changes nothing.
   std::vector<ScriptLine> lines;
   if (!o.script.empty() && !ReadScript(o.script, lines)) return 2;
 
   engine::Log::SetStderr(true);
+  engine::Log::SetStderrLevel(StderrLevel(o));
   // A script is replayed in game time; the analytics check must not depend on the machine's speed.
   if (!o.script.empty()) services::DesktopAnalyticsService::SetGameTimeChecks(true);
   auto session = StartSession(o, nullptr, err);

@@ -63,6 +63,19 @@ const std::vector<CommandLineOption>& CommandLineOptions() {
        [](Options& o, const std::string& v, std::string&) { return o.font = v, true; }},
       {"--assets", nullptr, "DIR", "the folder of the game's assets",
        [](Options& o, const std::string& v, std::string&) { return o.assets = v, true; }},
+      {"--quiet", "-q", nullptr, "print only errors on standard error",
+       [](Options& o, const std::string&, std::string&) {
+         o.verbosity = Options::Verbosity::Quiet;
+         return true;
+       }},
+      {"--verbose", "-v", nullptr,
+       "print every log line on standard error (a window run prints warnings and errors only)",
+       [](Options& o, const std::string&, std::string&) {
+         o.verbosity = Options::Verbosity::Verbose;
+         return true;
+       }},
+      {"--version", nullptr, nullptr, "print the version and stop",
+       [](Options& o, const std::string&, std::string&) { return o.version = true; }},
       {"--help", "-h", nullptr, "print this help and stop",
        [](Options& o, const std::string&, std::string&) { return o.help = true; }},
   };
@@ -72,9 +85,12 @@ const std::vector<CommandLineOption>& CommandLineOptions() {
 const std::string& Usage() {
   static const std::string usage = [] {
     const std::string head = "usage: quorbit";
-    std::string out, line = head;
+    std::string out, line = head, shortFlags;
     for (const CommandLineOption& opt : CommandLineOptions()) {
-      if (opt.alias) continue;  // --help / -h is told apart in the help
+      if (opt.alias && !opt.arg && std::string(opt.alias).size() == 2) {
+        shortFlags += opt.alias + 1;  // -h, -q, -v go together as [-hqv]
+        continue;
+      }
       std::string item = std::string(" [") + opt.name + (opt.arg ? std::string(" ") + opt.arg : "") + "]";
       if (line.size() + item.size() > 110) {
         out += line + "\n";
@@ -82,6 +98,7 @@ const std::string& Usage() {
       }
       line += item;
     }
+    if (!shortFlags.empty()) line += " [-" + shortFlags + "]";
     return out + line + "\n";
   }();
   return usage;
@@ -96,6 +113,8 @@ std::string HelpText() {
     rows.emplace_back(std::move(left), opt.help);
   }
   return Usage() + "\noptions:\n" + HelpColumns(rows) +
+         "A value follows its option as the next argument or after \"=\" (--seed 5, --seed=5).\n"
+         "\"--\" ends the options; quorbit takes no other arguments.\n" +
          "\nscript commands (one a line; blank lines and lines starting with # are skipped):\n" +
          CommandHelp();
 }
@@ -107,17 +126,32 @@ const CommandLineOption* FindOption(const std::string& arg) {
 }
 
 bool ParseArgs(int argc, const char* const* argv, Options& o, std::string& err) {
+  auto operand = [&err](const std::string& a) {
+    err = "unexpected argument \"" + a + "\": quorbit takes no operands";
+    return false;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i] ? argv[i] : "";
-    const CommandLineOption* opt = FindOption(a);
+    if (a == "--") {
+      if (i + 1 < argc) return operand(argv[i + 1] ? argv[i + 1] : "");
+      break;
+    }
+    if (a.size() < 2 || a[0] != '-') return operand(a);
+    // --name=value: only long names; a short one keeps its whole spelling.
+    const size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+    const std::string name = a.substr(0, eq);
+    const CommandLineOption* opt = FindOption(name);
     if (!opt) return err = "unknown option \"" + a + "\"", false;
     std::string v;
-    if (opt->arg) {
+    if (eq != std::string::npos) {
+      v = a.substr(eq + 1);
+      if (!opt->arg) return err = name + " takes no value, got \"" + v + "\"", false;
+    } else if (opt->arg) {
       if (i + 1 >= argc || !argv[i + 1]) return err = a + " needs a value", false;
       v = argv[++i];
-      // An empty name would quietly mean "none": the real data folder, the game without a script.
-      if (v.empty()) return err = a + " needs a value, got \"\"", false;
     }
+    // An empty name would quietly mean "none": the real data folder, the game without a script.
+    if (opt->arg && v.empty()) return err = name + " needs a value, got \"\"", false;
     if (!opt->take(o, v, err)) return false;
   }
   return true;

@@ -16,7 +16,10 @@ struct Options {
   int width = 540, height = 960;
   std::string font;
   std::string assets;
-  bool help = false;  // --help: print the usage and stop
+  bool help = false;     // --help: print the usage and stop
+  bool version = false;  // --version: print the version and stop
+  // What standard error shows: -q errors only, -v everything; the last one given counts.
+  enum class Verbosity { Default, Quiet, Verbose } verbosity = Verbosity::Default;
 };
 
 // One command-line option. Parsing, the usage line and `--help` read these rows: a new option
@@ -37,8 +40,10 @@ const std::string& Usage();
 // All of `quorbit --help`: the usage, the options and the script commands.
 std::string HelpText();
 
-// Parses argv[1..argc-1] into `o`; false with a message on anything it cannot take. Touches no
-// file: whether the named files and folders are usable is for the caller to find out.
+// Parses argv[1..argc-1] into `o`; false with a message on anything it cannot take. A value is
+// the next argument or follows "=" (--seed=5); "--" ends the options, and as the game takes no
+// operands anything after it is an error too. Touches no file: whether the named files and
+// folders are usable is for the caller to find out.
 bool ParseArgs(int argc, const char* const* argv, Options& o, std::string& err);
 
 }  // namespace quorbit

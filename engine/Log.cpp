@@ -16,6 +16,7 @@ struct LogState {
   std::map<int, Log::Sink> sinks;
   int nextSinkId = 1;
   bool toStderr = true;
+  LogLevel stderrLevel = LogLevel::Info;
   std::deque<LogEntry> capture;
 };
 
@@ -56,7 +57,7 @@ void Log::Write(LogLevel level, const std::string& text) {
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   s.capture.push_back(LogEntry{level, text});
   while (s.capture.size() > kCaptureLimit) s.capture.pop_front();
-  if (s.toStderr) {
+  if (s.toStderr && level >= s.stderrLevel) {
     std::string line = std::string("[") + LogLevelName(level) + "] " + text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -92,6 +93,12 @@ void Log::SetStderr(bool on) {
   LogState& s = State();
   std::lock_guard<std::recursive_mutex> lock(s.mutex);
   s.toStderr = on;
+}
+
+void Log::SetStderrLevel(LogLevel least) {
+  LogState& s = State();
+  std::lock_guard<std::recursive_mutex> lock(s.mutex);
+  s.stderrLevel = least;
 }
 
 std::vector<LogEntry> Log::Captured() {

@@ -26,6 +26,8 @@ class Log {
   static int AddSink(Sink s);
   static void RemoveSink(int id);
   static void SetStderr(bool on);
+  // Stderr shows lines of this level and above (all by default); captures and sinks see every line.
+  static void SetStderrLevel(LogLevel least);
 
   // Everything written since the last ClearCapture (bounded; the oldest entries go first).
   static std::vector<LogEntry> Captured();

@@ -23,7 +23,7 @@
 #include "engine/Log.h"
 
 #ifndef QUORBIT_VERSION
-#define QUORBIT_VERSION "0.1.0"
+#error "QUORBIT_VERSION comes from project() in CMakeLists.txt"
 #endif
 
 namespace services {

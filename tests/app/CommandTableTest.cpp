@@ -188,7 +188,7 @@ TEST(CommandLine, TakesTheFormsItAlwaysTookWithTheSameMessages) {
        "--now needs YYYY-MM-DDTHH:MM:SS, got \"2021-02-30T00:00:00\"",
        nullptr},
       {{"--bogus"}, "unknown option \"--bogus\"", nullptr},
-      {{"--seed=5"}, "unknown option \"--seed=5\"", nullptr},
+      {{"--seed=5"}, "", [](const Options& o) { return o.haveSeed && o.seed == 5; }},
       {{"--headless", "--seed"}, "--seed needs a value", nullptr},
   };
   for (const Case& c : cases) {

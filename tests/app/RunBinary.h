@@ -72,3 +72,31 @@ inline BinaryRun RunScript(const std::string& script, const std::string& dataDir
   }
   return r;
 }
+
+// What the real binary printed for a command line (no script unless the arguments name one).
+struct ArgsRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the binary with `args` (already quoted for the shell), stdin from /dev/null, on the dummy
+// video driver and with a time limit, so that a window run without a display cannot hang a test.
+// With `windowSeconds` > 0 it runs in a window on a virtual X server (xvfb-run) and is sent
+// SIGTERM, the way a desktop ends a session, after that many seconds.
+inline ArgsRun RunArgs(const std::string& args, const std::string& dir, int windowSeconds = 0) {
+  const std::string errFile = dir + "/args-stderr.txt";
+  const std::string launch = windowSeconds > 0
+                                 ? "SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a timeout -s TERM " +
+                                       std::to_string(windowSeconds) + " '"
+                                 : "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 20 '";
+  const std::string cmd = launch + QUORBIT_BINARY + "' " + args + " 2>'" + errFile + "' </dev/null";
+  ArgsRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 1 << 16> buf;
+  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) r.out.append(buf.data(), n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.err = testkit::ReadFile(errFile);
+  return r;
+}
