@@ -131,12 +131,13 @@ TEST(CommandLineBinaryLevels, AWindowRunShowsInfoLinesOnlyWhenAskedFor) {
     const char* flags;
     bool info;
   } cases[] = {{"", false}, {"-v", true}, {"-v -q", false}};
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
-    const ArgsRun r =
-        RunArgs(std::string("--data-dir '") + dir.path() + "/w' --seed 1 " + c.flags, dir.path(), 1);
+    const std::string data = dir.path() + "/w" + std::to_string(++n);
+    const ArgsRun r = RunArgs(std::string("--data-dir '") + data + "' --seed 1 " + c.flags, dir.path(), data);
     // The start-up ran: the data folder holds what it wrote.
-    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/w")) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(data)) << r.err;
     EXPECT_EQ(HasLevel(r.err, "info"), c.info) << r.err;
     EXPECT_FALSE(HasLevel(r.err, "debug")) << r.err;
   }

@@ -81,15 +81,22 @@ struct ArgsRun {
 
 // Runs the binary with `args` (already quoted for the shell), stdin from /dev/null, on the dummy
 // video driver and with a time limit, so that a window run without a display cannot hang a test.
-// With `windowSeconds` > 0 it runs in a window on a virtual X server (xvfb-run) and is sent
-// SIGTERM, the way a desktop ends a session, after that many seconds.
-inline ArgsRun RunArgs(const std::string& args, const std::string& dir, int windowSeconds = 0) {
+// With `windowData` set it runs in a window on a virtual X server (xvfb-run) and is sent
+// SIGTERM, the way a desktop ends a session, a second after the start-up made that data folder's
+// crashes/ (or after 30 s).
+inline ArgsRun RunArgs(const std::string& args, const std::string& dir, const std::string& windowData = "") {
   const std::string errFile = dir + "/args-stderr.txt";
-  const std::string launch = windowSeconds > 0
-                                 ? "SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a timeout -s TERM " +
-                                       std::to_string(windowSeconds) + " '"
-                                 : "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 20 '";
-  const std::string cmd = launch + QUORBIT_BINARY + "' " + args + " 2>'" + errFile + "' </dev/null";
+  std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 20 '" + std::string(QUORBIT_BINARY) +
+                    "' " + args + " 2>'" + errFile + "' </dev/null";
+  if (!windowData.empty()) {
+    const std::string runner = dir + "/window-run.sh";
+    std::ofstream(runner) << "'" << QUORBIT_BINARY << "' " << args << " </dev/null & pid=$!\n"
+                          << "for i in $(seq 300); do [ -d '" << windowData
+                          << "/crashes' ] && break; sleep 0.1; done\n"
+                          << "sleep 1; kill -TERM $pid; wait $pid\n";
+    cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a sh '" + runner + "' 2>'" +
+          errFile + "'";
+  }
   ArgsRun r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
