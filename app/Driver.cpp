@@ -86,18 +86,7 @@ bool Driver::FindTapTarget(const std::string& name, float& x, float& y, std::str
 
 nlohmann::json Driver::DumpTree() const {
   nlohmann::json arr = nlohmann::json::array();
-  for (auto& r : mEngine.Roots())
-    r->Walk(
-        [&](engine::GameObject& g) {
-          nlohmann::json o;
-          o["path"] = g.Path();
-          engine::Rect rc = g.WorldRect();
-          o["rect"] = {rc.cx - rc.w / 2, rc.cy - rc.h / 2, rc.w, rc.h};
-          for (auto& c : g.components())
-            if (c->enabled()) c->DescribeInto(o);
-          arr.push_back(std::move(o));
-        },
-        true);
+  for (auto& r : mEngine.Roots()) r->DescribeTreeInto(arr);
   return arr;
 }
 

@@ -282,4 +282,18 @@ void GameObject::Walk(const std::function<void(GameObject&)>& fn, bool activeOnl
   for (size_t i = 0; i < mChildren.size(); ++i) mChildren[i]->Walk(fn, activeOnly);
 }
 
+void GameObject::DescribeTreeInto(nlohmann::json& out) {
+  Walk(
+      [&](GameObject& g) {
+        nlohmann::json o;
+        o["path"] = g.Path();
+        Rect rc = g.WorldRect();
+        o["rect"] = {rc.cx - rc.w / 2, rc.cy - rc.h / 2, rc.w, rc.h};
+        for (auto& c : g.components())
+          if (c->enabled()) c->DescribeInto(o);
+        out.push_back(std::move(o));
+      },
+      true);
+}
+
 }  // namespace engine

@@ -112,6 +112,9 @@ class GameObject {
 
   // Visits this object and its descendants depth first, parents before children.
   void Walk(const std::function<void(GameObject&)>& fn, bool activeOnly = false);
+  // Appends this object and every active one below it to `out`, as `dump tree` shows them:
+  // path, rect [left, bottom, width, height] in world units, and what each enabled component tells.
+  void DescribeTreeInto(nlohmann::json& out);
 
  private:
   friend class Engine;

@@ -50,17 +50,7 @@ inline std::vector<std::string> FromTree(const nlohmann::json& tree) {
 // The same dump as the driver's, of one object and what lies below it.
 inline nlohmann::json TreeOf(engine::GameObject& root) {
   nlohmann::json arr = nlohmann::json::array();
-  root.Walk(
-      [&](engine::GameObject& g) {
-        nlohmann::json o;
-        o["path"] = g.Path();
-        engine::Rect rc = g.WorldRect();
-        o["rect"] = {rc.cx - rc.w / 2, rc.cy - rc.h / 2, rc.w, rc.h};
-        for (auto& c : g.components())
-          if (c->enabled()) c->DescribeInto(o);
-        arr.push_back(std::move(o));
-      },
-      true);
+  root.DescribeTreeInto(arr);
   return arr;
 }
 

@@ -32,14 +32,6 @@ class ChallengeRulesTest : public GameScreenTest {
     pm->SetGameTarget(t);
     Open();
   }
-  Block* At(int cell) const { return logic->blockRef[cell]; }
-  static engine::Vec3 Pos(int cell) { return MergeGameLogic::CalBlockPos(cell); }
-  // A board of just these blocks, nothing rising.
-  void Lay(std::initializer_list<std::pair<int, int>> cellsAndNumbers) {
-    std::string err;
-    ASSERT_TRUE(logic->BoardClear(&err)) << err;
-    for (auto [cell, n] : cellsAndNumbers) ASSERT_TRUE(logic->BoardPut(cell, n, &err)) << err;
-  }
   // Drags the block of `from` onto its neighbour `to`.
   void Merge(int from, int to) {
     Block* b = At(from);

@@ -5,6 +5,7 @@
 // not count as pressed.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +174,15 @@ class GameScreenTest : public ::testing::Test {
     Frames(1);
     eng->PushPointer({engine::PointerEvent::Type::Up, r.cx, r.cy});
     Frames(1);
+  }
+
+  board::Block* At(int cell) const { return logic->blockRef[cell]; }
+  static engine::Vec3 Pos(int cell) { return MergeGameLogic::CalBlockPos(cell); }
+  // A board of just these blocks, nothing rising.
+  void Lay(std::initializer_list<std::pair<int, int>> cellsAndNumbers) {
+    std::string err;
+    ASSERT_TRUE(logic->BoardClear(&err)) << err;
+    for (auto [cell, n] : cellsAndNumbers) ASSERT_TRUE(logic->BoardPut(cell, n, &err)) << err;
   }
 
   // The continue offer, as the end of a round opens it.

@@ -30,13 +30,6 @@ class RoundOrderTest : public GameScreenTest {
     store.reset();
   }
 
-  Block* At(int cell) const { return logic->blockRef[cell]; }
-  static engine::Vec3 Pos(int cell) { return MergeGameLogic::CalBlockPos(cell); }
-  void Lay(std::initializer_list<std::pair<int, int>> cellsAndNumbers) {
-    std::string err;
-    ASSERT_TRUE(logic->BoardClear(&err)) << err;
-    for (auto [cell, n] : cellsAndNumbers) ASSERT_TRUE(logic->BoardPut(cell, n, &err)) << err;
-  }
   // Drags the block of `from` onto its neighbour `to` and lets go.
   void Merge(int from, int to) {
     Block* b = At(from);

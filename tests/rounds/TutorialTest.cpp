@@ -17,10 +17,8 @@ class GuideRoundTest : public GameScreenTest {
     pd().isNewUser = true;
     Open();
   }
-  Block* At(int cell) const { return logic->blockRef[cell]; }
   int Num(int cell) const { return At(cell) ? At(cell)->blockNumber : 0; }
   bool Locked(int cell) const { return At(cell) && At(cell)->cantMoveForNewUser; }
-  static engine::Vec3 Pos(int cell) { return MergeGameLogic::CalBlockPos(cell); }
 
   // A finger drag through the cells, a few moves per cell, then the release and a settle.
   void DragThrough(std::initializer_list<int> cells) {
