@@ -235,10 +235,11 @@ namespace {
 constexpr unsigned Bit(MergeGameLogic::PauseHolder h) {
   return 1u << static_cast<int>(h);
 }
-// Holders that are no popup: the grey-out and the last flight keep the mask hidden.
-constexpr unsigned kNoMask =
-    Bit(MergeGameLogic::PauseHolder::LastFlight) | Bit(MergeGameLogic::PauseHolder::RoundOver) |
-    Bit(MergeGameLogic::PauseHolder::Message);  // the box is drawn over everything on its own
+// Holders that want no popup mask: the grey-out, the last flight, and the message box, which is
+// drawn over everything on its own.
+constexpr unsigned kNoMask = Bit(MergeGameLogic::PauseHolder::LastFlight) |
+                             Bit(MergeGameLogic::PauseHolder::RoundOver) |
+                             Bit(MergeGameLogic::PauseHolder::Message);
 }  // namespace
 
 void MergeGameLogic::HoldPause(PauseHolder h) {
