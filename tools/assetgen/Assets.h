@@ -46,5 +46,7 @@ void MakeTiles(Output& out, Fonts& fonts, std::vector<Canvas>& sheet);
 void MakeIcons(Output& out, Fonts& fonts);
 void MakeUi(Output& out, Fonts& fonts);
 void MakeSounds(Output& out);
+// The application icon at the desktop's and the browser's sizes, under AppIcon/.
+void MakeAppIcons(Output& out, Fonts& fonts);
 
 }  // namespace assetgen

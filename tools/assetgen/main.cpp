@@ -212,6 +212,7 @@ int Run(int argc, char** argv) {
   MakeIcons(out, fonts);
   MakeUi(out, fonts);
   MakeSounds(out);
+  MakeAppIcons(out, fonts);
   out.RunJobs(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   if (!contact.empty()) WriteContactSheet(tiles, contact);
   if (!preview.empty()) {
