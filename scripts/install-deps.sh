@@ -11,6 +11,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core tzdata
   xvfb xauth
+  help2man desktop-file-utils appstream
 )
 
 missing=()
