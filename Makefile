@@ -7,12 +7,14 @@ BUILD_WEB ?= build-web
 WEB_CACHE ?= build-web-deps
 WEB_PORT ?= 8080
 CMAKE_FLAGS ?=
+# Where `make install` puts the game; DESTDIR=... stages it for a package.
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 # Stored values and files the game reads back can be any size: their targets get no small cap.
 FUZZ_STORED = fuzz_save_value fuzz_player_record fuzz_challenge_results fuzz_settings fuzz_notifications
 FUZZ_STORED_MAX_LEN ?= 4194304
 
-.PHONY: deps configure build play test test-asan bench fuzz clean format web-deps web web-serve test-web bench-web
+.PHONY: deps configure build play test install test-asan bench fuzz clean format web-deps web web-serve test-web bench-web
 
 deps:
 	@./scripts/install-deps.sh
@@ -28,6 +30,9 @@ play: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test-asan: deps
 	@cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUORBIT_SANITIZE=ON -DQUORBIT_BENCH=OFF >/dev/null

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/AssetDir.h"
 #include "app/CommandLine.h"
 #include "app/DeviceHooksSdl.h"
 #include "app/Driver.h"
@@ -26,10 +27,6 @@
 #include "services/DesktopAnalyticsService.h"
 #include "services/DesktopNativePlatform.h"
 #include "services/NativeManager.h"
-
-#ifndef QUORBIT_ASSET_DIR
-#define QUORBIT_ASSET_DIR "assets"
-#endif
 
 namespace quorbit {
 
@@ -158,8 +155,8 @@ bool MakeDataDir(const Options& o, std::string& dataDir, std::string& err) {
 // scene). Null and a message on failure.
 std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveStore::Flusher& flusher,
                                          std::string& err) {
-  const char* assetsEnv = std::getenv("QUORBIT_ASSETS");
-  std::string assets = !o.assets.empty() ? o.assets : assetsEnv ? assetsEnv : QUORBIT_ASSET_DIR;
+  std::string assets;
+  if (!FindAssetDir(o.assets, std::getenv("QUORBIT_ASSETS"), ExecutableDir(), assets, err)) return nullptr;
 
   auto s = std::make_unique<AppSession>();
   s->headless = o.headless;

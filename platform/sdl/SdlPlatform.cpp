@@ -50,6 +50,19 @@ void RemoveSignalHandlers() {
   sigaction(SIGTERM, &gOldTerm, nullptr);
 }
 
+// The desktop's picture of the game, from the icon assetgen draws; without it the window keeps
+// the system's default and the game plays on.
+void SetWindowIcon(SDL_Window* window, const std::string& assets) {
+  const std::string file = assets + "/Resources/AppIcon/icon_128.png";
+  SDL_Surface* icon = IMG_Load(file.c_str());
+  if (!icon) {
+    engine::Log::Warning("no window icon: " + file + " (" + IMG_GetError() + ")");
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 Uint8 Channel8(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -150,6 +163,7 @@ bool SdlPlatform::Init(const PlatformOptions& o, std::string* error) {
   }
   mInited = true;
   IMG_Init(IMG_INIT_PNG);
+  if (mWindow) SetWindowIcon(mWindow, mAssets);
   if (TTF_Init() == 0) {
     mTtf = true;
     mTexts.SetRenderer(mRenderer);

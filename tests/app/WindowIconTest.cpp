@@ -18,7 +18,7 @@ namespace {
 
 struct WindowRun {
   int status = -1;
-  std::string icon;  // what xprop says of _NET_WM_ICON: "=W,H" or "not found"
+  std::string icon;  // what xprop says of _NET_WM_ICON: "(CARDINAL)=W,H" or ":  not found."
   std::string err;   // the game's stderr
 };
 
@@ -58,7 +58,7 @@ TEST(WindowIcon, IsTheGamesIconAndAMissingOneOnlyWarns) {
   fs::create_directories(dir / "with");
   const WindowRun with = RunWindow(dir / "with", QUORBIT_ASSET_DIR);
   EXPECT_EQ(with.status, 0) << with.err;
-  EXPECT_EQ(with.icon, "=128,128") << with.err;
+  EXPECT_EQ(with.icon, "(CARDINAL)=128,128") << with.err;
   EXPECT_EQ(with.err.find("icon"), std::string::npos) << with.err;
 
   // The same assets without the icons.
