@@ -11,7 +11,8 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core tzdata
   xvfb xauth
-  help2man desktop-file-utils appstream
+  # the man page; the checks of the installed desktop entry, metainfo and window icon
+  help2man desktop-file-utils appstream x11-utils
 )
 
 missing=()
