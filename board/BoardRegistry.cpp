@@ -6,6 +6,7 @@
 #include "board/ParticleBurst.h"
 #include "board/ParticleSystem.h"
 #include "engine/Layout.h"
+#include "frame/BackKey.h"
 #include "frame/GameContext.h"
 
 namespace board {
@@ -31,6 +32,8 @@ void RegisterBoardComponents() {
   engine::ComponentRegistry::Register<ParticleSystem>();
   engine::ComponentRegistry::Register<ParticleBurst>();
   engine::ComponentRegistry::Register<MergeGameLogic>();
+  // The panels' layouts say what Escape and Back do on them.
+  engine::ComponentRegistry::Register<frame::BackKey>();
   // Methods the game screen's buttons are bound to.
   Bind("ShowGamePausedPanel", &MergeGameLogic::ShowGamePausedPanel);
   Bind("GamePaused", &MergeGameLogic::GamePaused);

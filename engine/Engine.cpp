@@ -246,6 +246,7 @@ void Engine::Tick(float dt) {
 
   mKeysThisFrame = std::move(mKeyQueue);
   mKeyQueue.clear();
+  if (!mKeysThisFrame.empty() && keyReader) keyReader();
 
   // Objects created during Update get their first Update next frame.
   mUpdateList.clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,9 @@ class Engine {
   // Keys pressed this frame ("escape", "back", "space"); read by components during Update.
   void PushKey(const std::string& key) { mKeyQueue.push_back(key); }
   bool KeyPressed(const std::string& key) const;
+  // Runs in the input phase of a frame with key presses, right after the touches, so that a key
+  // standing for a button acts in the same place of the frame as a tap on it would.
+  std::function<void()> keyReader;
 
   // Swaps scenes now (start-up aid): objects not marked to survive go, then the scene loads.
   bool LoadSceneImmediate(int index);

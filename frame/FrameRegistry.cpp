@@ -1,6 +1,8 @@
 #include "frame/FrameRegistry.h"
 
 #include "engine/Layout.h"
+#include "frame/BackKey.h"
+#include "frame/BackKeyRule.h"
 #include "frame/CanvasDontDestoryOnLoad.h"
 #include "frame/CanvasViewportAdjuster.h"
 #include "frame/FullScreenFill.h"
@@ -28,6 +30,8 @@ void RegisterFrameComponents() {
   ComponentRegistry::Register<FullScreenFill>();
   ComponentRegistry::Register<LoadingPanel>();
   ComponentRegistry::Register<MergeGamePanel>();
+  ComponentRegistry::Register<BackKey>();
+  ComponentRegistry::Register<BackKeyRule>();
 
   Bind("LoadNextScene", &MergeGamePanel::LoadNextScene);
   Bind("GameShare", &GameManager::GameShare);

@@ -14,6 +14,7 @@
 #include "engine/Drawables.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "frame/BackKey.h"
 #include "frame/EventManager.h"
 #include "frame/FactoryManager.h"
 #include "frame/GameContext.h"
@@ -112,6 +113,12 @@ void MergeGameLogic::Awake() {
   if (!playerManager) engine::Log::Error("MergeGameLogic: no player manager; the board stays empty");
   ResolveMissingSceneRefs();
   InitEvents();
+  // The game screen's back control is the pause button, and only while the round runs: a board
+  // held by anything (a grey-out, a flight, the way home) is not paused again by a key.
+  if (auto* key = gameObject()->GetComponent<frame::BackKey>()) {
+    auto self = SelfRef<MergeGameLogic>();
+    key->onlyWhile = [self] { return self && !self->isGamePaused; };
+  }
 }
 
 void MergeGameLogic::Start() {

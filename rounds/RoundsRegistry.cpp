@@ -1,6 +1,7 @@
 #include "rounds/RoundsRegistry.h"
 
 #include "engine/Layout.h"
+#include "frame/BackKey.h"
 #include "rounds/CommonMsgPanel.h"
 #include "rounds/DailyChallengeFailPanel.h"
 #include "rounds/DailyChallengeTitlePanel.h"
@@ -58,6 +59,7 @@ void RegisterRoundsComponents() {
   ComponentRegistry::Register<GameDebugPanel>();
   ComponentRegistry::Register<DebugPanelOpener>();
   ComponentRegistry::Register<StartPanel>();
+  ComponentRegistry::Register<frame::BackKey>();  // the start screen says what Back does
   ComponentRegistry::Register<StartSceneEventReceiver>();
 
   Bind("ClickResume", &GamePausePanel::ClickResume);

@@ -3,6 +3,7 @@
 
 #include "GameScreenFixture.h"
 #include "engine/Layout.h"
+#include "frame/BackKey.h"
 
 namespace roundstest {
 namespace {
@@ -139,6 +140,45 @@ TEST_F(GameSceneLayoutTest, TheAfterVideoPanelClosesItself) {
   Frames(1);
   Tap("pnl_AfterRvAd/btn_ClickGetCoins");
   EXPECT_FALSE(Active("pnl_AfterRvAd"));
+}
+
+// Escape and Back: each popup of the game screen, and each panel the screens show over it, says
+// what the key does there; a close or back button it names lies inside it and is a button.
+TEST_F(GameSceneLayoutTest, EveryPanelSaysWhatEscapeAndBackDoOnIt) {
+  Open();
+  auto check = [](engine::GameObject* panel) {
+    auto* key = panel->GetComponent<frame::BackKey>();
+    ASSERT_NE(key, nullptr) << panel->name << " does not say what Escape and Back do on it";
+    if (key->kind != frame::BackKey::Kind::Press) return;
+    engine::GameObject* b = key->button.get();
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->GetComponent<engine::Button>(), nullptr) << b->Path();
+    engine::GameObject* up = b;
+    while (up && up != panel) up = up->parent();
+    EXPECT_EQ(up, panel) << b->Path() << " is not a button of " << panel->name;
+  };
+  for (const auto& r : MergeGameLogic::kSceneRefs) {
+    if (r.role != frame::SceneRefRole::Popup) continue;
+    SCOPED_TRACE(r.name);
+    check((logic->*r.member).get());
+  }
+  // The mask under every popup keeps the key from the board, which pauses the round.
+  EXPECT_EQ(Comp<frame::BackKey>("pnl_PopupMask")->kind, frame::BackKey::Kind::Nothing);
+  auto* board = logic->gameObject()->GetComponent<frame::BackKey>();
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->button.get(), Obj("btn_ShowGamePausedPanel"));
+  EXPECT_TRUE(static_cast<bool>(board->onlyWhile)) << "the pause button answers only while the round runs";
+  // The screens' panels, as their pools make them.
+  for (const char* prefab : {"Prefab/UIPanel/StartPanel", "Prefab/UIPanel/DailyChallenge",
+                             "Prefab/UIPanel/DailyChallengeGuidePanel", "Prefab/UI/GameDebugPanel"}) {
+    SCOPED_TRACE(prefab);
+    auto p = eng->resources.LoadPrefab(prefab);
+    ASSERT_NE(p, nullptr);
+    engine::GameObject* panel = eng->Instantiate(*p);
+    ASSERT_NE(panel, nullptr);
+    check(panel);
+    if (engine::GameObject* select = panel->FindDeep("SelectPanel")) check(select);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The round flow against a model: seeded random sequences of the player's and the system's events
 // (merges of 14 + 14 and 19 + 19, pause / resume / close, the celebrations, a rise due with the top
-// row occupied, continues in every ad mode, give up, retry, home, the app going to the background,
-// kill and restart) on the real game screen, with the invariants checked after every frame. A
+// row occupied, continues in every ad mode, give up, retry, home, Escape and Back, the app going to
+// the background, kill and restart) on the real game screen, with the invariants checked after every frame. A
 // failing sequence is shrunk and printed as a driver script. QUORBIT_MODEL_RUNS sets how many
 // sequences a run plays (a long run: QUORBIT_MODEL_RUNS=5000).
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "GameScreenFixture.h"
 #include "board/Block.h"
 #include "engine/SaveStore.h"
+#include "frame/BackKeyRule.h"
 #include "frame/GameContext.h"
 
 namespace roundstest {
@@ -88,15 +89,16 @@ const char* const kAdModes[] = {"ready", "no-fill", "fail-show", "close-early"};
 
 // One generated event; `a` and `b` pick among what the moment offers when it is played.
 struct Step {
-  enum Kind { WAIT, DRAG, PAIR, TOP_ROW, TAP, APP_PAUSE, ADS, CONTINUES, KILL, CHALLENGE } kind;
+  enum Kind { WAIT, DRAG, PAIR, TOP_ROW, TAP, KEY, APP_PAUSE, ADS, CONTINUES, KILL, CHALLENGE } kind;
   int a = 0, b = 0;
 };
 
 std::vector<Step> Generate(std::mt19937& rng, int length) {
   // Weights: taps and waits move the flow on, pairs make the celebrations and the flights.
   const std::vector<std::pair<Step::Kind, int>> weights = {
-      {Step::WAIT, 6},      {Step::DRAG, 3}, {Step::PAIR, 4},      {Step::TOP_ROW, 2}, {Step::TAP, 10},
-      {Step::APP_PAUSE, 2}, {Step::ADS, 1},  {Step::CONTINUES, 1}, {Step::KILL, 1},    {Step::CHALLENGE, 1}};
+      {Step::WAIT, 6},      {Step::DRAG, 3}, {Step::PAIR, 4},      {Step::TOP_ROW, 2},
+      {Step::TAP, 10},      {Step::KEY, 4},  {Step::APP_PAUSE, 2}, {Step::ADS, 1},
+      {Step::CONTINUES, 1}, {Step::KILL, 1}, {Step::CHALLENGE, 1}};
   int total = 0;
   for (auto& w : weights) total += w.second;
   std::vector<Step> steps;
@@ -175,6 +177,7 @@ class World {
     rounds::RegisterRoundsComponents();
     engine::GameObject* poolRoot = eng->CreateObject("GameManager");
     poolRoot->MarkDontDestroyOnLoad();
+    poolRoot->AddComponent<frame::BackKeyRule>();  // as the game's root carries it
     frame::FactoryManager::Instance()->SetItemCollectTrans(poolRoot);
     pm = std::make_unique<player::PlayerManager>();
     pm->SetStore(store.get());
@@ -554,6 +557,49 @@ class Model {
     Pointer(engine::PointerEvent::Type::Down, r.cx, r.cy);
     Pointer(engine::PointerEvent::Type::Up, r.cx, r.cy);
   }
+  // The popup drawn on top of the others, or null.
+  engine::GameObject* TopPopup() const {
+    engine::GameObject* top = nullptr;
+    for (const auto& r : MergeGameLogic::kSceneRefs) {
+      engine::GameObject* g = r.role == frame::SceneRefRole::Popup ? (w.logic->*r.member).get() : nullptr;
+      if (g && g->activeInHierarchy() && std::string(g->name) != "pnl_GameGuide" &&
+          (!top || g->SiblingIndex() > top->SiblingIndex()))
+        top = g;
+    }
+    return top;
+  }
+  // Escape or Back, now and then a second press in the next frame: a press acts on the top popup as
+  // its close button would, on the running board as the pause button would, and nowhere else.
+  void Key(const Step& s) {
+    const char* first = s.a % 2 ? "escape" : "back";
+    const int presses = s.b % 4 == 0 ? 2 : 1;
+    engine::GameObject* top = TopPopup();
+    const std::string topName = top ? top->name : "";
+    const bool running = !w.logic->isGamePaused;
+    const int pauses = w.rec.Count("ClickPauseButton");
+    script.push_back(std::string("key ") + first);
+    w.eng->PushKey(first);
+    Frame();
+    if (failure || !w.logic) return;
+    if (!top && running) {
+      Check(w.Active("pnl_GamePause"), "a key on the running round did not pause it");
+      Check(w.rec.Count("ClickPauseButton") == pauses + 1, "a key paused the round more than once");
+    } else if (topName == "pnl_GamePause" || topName == "pnl_RateUs") {
+      Check(!w.Active(topName), "a key left " + topName + " open");
+      Check(w.rec.Count("ClickPauseButton") == pauses, "a key closed the pause panel and paused again");
+    } else if (top && topName != "dailyChallengeFailPanel") {
+      Check(w.Active(topName), "a key closed " + topName + ", whose ways out are choices");
+    }
+    if (!top && !running) Check(w.rec.Count("ClickPauseButton") == pauses, "a key paused a held board");
+    // A second press in the next frame meets whatever the first left on top.
+    if (presses == 2 && !failure && w.logic) {
+      const char* second = s.b % 8 == 0 ? "escape" : "back";
+      script.push_back(std::string("key ") + second);
+      w.eng->PushKey(second);
+      Frame();
+    }
+  }
+
   // After a step: a touch (a tap or a drag that began on a popup) may have asked for the start
   // screen or the calendar.
   void FollowScreens() {
@@ -655,6 +701,9 @@ class Model {
         Tap(can[static_cast<size_t>(s.a) % can.size()]);
         break;
       }
+      case Step::KEY:
+        Key(s);
+        break;
       case Step::APP_PAUSE: {
         // The save point of going to the background, then back.
         script.push_back("app pause");
