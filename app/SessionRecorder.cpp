@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 namespace quorbit {
 
@@ -20,6 +21,11 @@ bool FitsOneLine(const std::string& v) {
 
 bool IsWord(const std::string& k) {
   return !k.empty() && k.find_first_of(" \t\r\n") == std::string::npos && k[0] != '#';
+}
+
+// A key as a comment can show it: quoted, with its line breaks escaped.
+std::string Quoted(const std::string& k) {
+  return nlohmann::json(k).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -75,7 +81,7 @@ void SessionRecorder::WriteStart(const Start& s, const engine::Engine* engine) {
       if (IsWord(key) && FitsOneLine(value))
         Line("save put " + key + " " + value);
       else
-        Line("# not carried: the stored value under \"" + key + "\" (" + std::to_string(value.size()) +
+        Line("# not carried: the stored value under " + Quoted(key) + " (" + std::to_string(value.size()) +
              " bytes) does not fit on one line; the replay starts without it");
     }
   } else {
