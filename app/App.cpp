@@ -83,10 +83,17 @@ class AppRunner : public FrameRunner {
       : mEngine(e), mPlatform(p), mHeadless(headless), mDataDir(std::move(dataDir)) {}
 
   void RunFrame(float dt) override {
+    Poll();
+    mEngine.Tick(dt);
+    Draw();
+  }
+  // A frame in parts, for a loop that steps the game other than once a frame.
+  void Poll() {
     bool quit = false;
     mPlatform.PollEvents(mEngine, quit);
     if (quit) mQuitRequested = true;
-    mEngine.Tick(dt);
+  }
+  void Draw() {
     if (mHeadless) return;
     mEngine.BuildDrawList(mList);
     mPlatform.Render(mList);
@@ -187,6 +194,7 @@ struct AppSession {
   std::unique_ptr<AppRunner> runner;
   bool headless = false;
   bool ended = false;
+  double stepClock = 0;  // recording: real time not yet stepped
 };
 
 namespace {
@@ -505,8 +513,18 @@ void RunHostedFrame(AppSession& s, float seconds) {
   float dt = seconds;
   if (dt > 0.1f) dt = 0.1f;  // a stall (debugger, a hidden page, a dragged window) must not jump the game
   if (!(dt > 0)) dt = 1.0f / 60.0f;
-  // A recording can only hold frame times a script can set.
-  if (s.recorder) dt = std::max(dt, kMinFrameTime);
+  if (s.recorder) {
+    // Recorded, the game moves in whole steps of the script's frame time (none in a frame drawn
+    // early, two after a late one): the script then holds runs of frames, not a time a frame.
+    s.stepClock += dt;
+    s.runner->Poll();
+    while (s.stepClock >= kDefaultFrameTime) {
+      s.eng.Tick(kDefaultFrameTime);
+      s.stepClock -= kDefaultFrameTime;
+    }
+    s.runner->Draw();
+    return;
+  }
   s.runner->RunFrame(dt);
 }
 
