@@ -25,14 +25,17 @@ nlohmann::json StoredRecord(const std::string& dir) {
 // The shell that plays the session: world points are turned into window pixels from the
 // window's size (the view is letterboxed into it), so it holds whatever size the window opens at.
 std::string SessionScript(const std::string& data, const std::string& recording, const std::string& log) {
-  return "q='" + std::string(QUORBIT_BINARY) + "'\n" +
-         "\"$q\" -v --data-dir '" + data + "' --scene 2 --record '" + recording + "' </dev/null 2>'" + log +
+  return "q='" + std::string(QUORBIT_BINARY) + "'\n" + "\"$q\" -v --data-dir '" + data +
+         "' --scene 2 --record '" + recording + "' </dev/null 2>'" + log +
          "' & pid=$!\n"
          "wid=$(xdotool search --sync --name '^Quorbit$' | head -1)\n"
-         "for i in $(seq 100); do [ -d '" + data + "/crashes' ] && break; sleep 0.1; done\n"
+         "for i in $(seq 100); do [ -d '" +
+         data +
+         "/crashes' ] && break; sleep 0.1; done\n"
          "sleep 0.5\n"
          "eval $(xdotool getwindowgeometry --shell $wid)\n"
-         "at() { awk -v w=$WIDTH -v h=$HEIGHT -v x=$1 -v y=$2 'BEGIN { s = w / 1080; if (h / 1920 < s) s = h / 1920;"
+         "at() { awk -v w=$WIDTH -v h=$HEIGHT -v x=$1 -v y=$2 'BEGIN { s = w / 1080; if (h / 1920 < s) s = h "
+         "/ 1920;"
          " printf \"%d %d\", w / 2 + x * s, h / 2 - y * s }'; }\n"
          "click() { xdotool mousemove --window $wid $(at $1 $2) click 1; sleep 0.3; }\n"
          // The stored round opens behind the waiting panel.
@@ -64,11 +67,12 @@ TEST(RecordedWindowSession, ReplaysHeadlessToTheBoardTheWindowStoredAtItsQuit) {
   ASSERT_TRUE(testkit::PrepareRoundFolder(window, testkit::kTwoThrees, "--scene 2"));
 
   std::ofstream(dir / "session.sh") << SessionScript(window, dir / "r.txt", dir / "window-stderr.txt");
-  const std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a -s '-screen 0 "
-                          "1280x1024x24' sh '" +
-                          (dir / "session.sh") + "' >'" + (dir / "xvfb.txt") + "' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << testkit::ReadFile(dir / "xvfb.txt")
-                                         << testkit::ReadFile(dir / "window-stderr.txt");
+  const std::string cmd =
+      "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a -s '-screen 0 "
+      "1280x1024x24' sh '" +
+      (dir / "session.sh") + "' >'" + (dir / "xvfb.txt") + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0)
+      << testkit::ReadFile(dir / "xvfb.txt") << testkit::ReadFile(dir / "window-stderr.txt");
 
   const std::string recording = testkit::ReadFile(dir / "r.txt");
   const nlohmann::json stored = StoredRecord(window);
@@ -97,7 +101,8 @@ TEST(RecordedWindowSession, ReplaysHeadlessToTheBoardTheWindowStoredAtItsQuit) {
   // F12 saved the window's picture in the data folder, and said where.
   std::vector<std::filesystem::path> shots;
   if (std::filesystem::exists(window + "/screenshots"))
-    for (const auto& e : std::filesystem::directory_iterator(window + "/screenshots")) shots.push_back(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(window + "/screenshots"))
+      shots.push_back(e.path());
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].extension(), ".png");
   EXPECT_EQ(shots[0].filename().string().rfind("quorbit-", 0), 0u) << shots[0];

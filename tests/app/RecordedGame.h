@@ -22,8 +22,8 @@ constexpr const char* kFinalDumps = "dump board\ndump player\ndump scene\ndump e
 inline bool PrepareRoundFolder(const std::string& dir, const std::string& more = "",
                                const std::string& args = "") {
   const BinaryRun r = RunScript(
-      "player set isNewUser false\nplayer set dailyChallengeShowTimes 3\nframes 1\n" + more + "app pause\n", dir,
-      "--seed 1 --now 2021-03-15T10:00:00 " + args);
+      "player set isNewUser false\nplayer set dailyChallengeShowTimes 3\nframes 1\n" + more + "app pause\n",
+      dir, "--seed 1 --now 2021-03-15T10:00:00 " + args);
   return r.status == 0 && std::filesystem::exists(dir + "/save.db");
 }
 
@@ -46,8 +46,8 @@ inline std::vector<std::string> RandomSteps(unsigned seed, int count) {
         break;
       case 3: {
         const std::string x = cellX(), y = cellY();
-        steps.push_back("event down " + x + " " + y + "\nevent move " + cellX() + " " + y + "\nmove " + cellX() +
-                        " " + cellY() + "\nup " + x + " " + y + "\n");
+        steps.push_back("event down " + x + " " + y + "\nevent move " + cellX() + " " + y + "\nmove " +
+                        cellX() + " " + cellY() + "\nup " + x + " " + y + "\n");
         break;
       }
       case 4:

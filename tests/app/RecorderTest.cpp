@@ -11,8 +11,8 @@
 #include "app/Commands.h"
 #include "app/Script.h"
 #include "app/SessionRecorder.h"
-#include "tests/app/RunBinary.h"
 #include "tests/app/RecordedGame.h"
+#include "tests/app/RunBinary.h"
 
 using namespace quorbit;
 using engine::PointerEvent;
@@ -32,9 +32,8 @@ std::string Recorded(const std::function<void(SessionRecorder&)>& feed) {
     s.now = "2021-03-15T10:00:00";
     s.width = 540;
     s.height = 960;
-    s.save = std::vector<std::pair<std::string, std::string>>{{"player_data_save", "{\"a\": 1}"},
-                                                              {"two\nlines", "x"},
-                                                              {"dc.save", "{\"b\":\n2}"}};
+    s.save = std::vector<std::pair<std::string, std::string>>{
+        {"player_data_save", "{\"a\": 1}"}, {"two\nlines", "x"}, {"dc.save", "{\"b\":\n2}"}};
     r.WriteStart(s, nullptr);
     feed(r);
   }
@@ -146,8 +145,10 @@ TEST(ScriptStartLines, AreTakenOnlyAtTheTopAndSayHowTheRunStarts) {
       {"seed 4\nstart 2021-03-15T10:00:00\nscreen 600x1400\nscene 2\nsave clear\nplayer set isNewUser false\n"
        "frames 1\n",
        ""},
-      {"frames 1\nseed 4\n", "seed says how the run starts: it belongs at the top of the script, before the first frame"},
-      {"dt 0.02\nsave clear\n", "save says how the run starts: it belongs at the top of the script, before the first frame"},
+      {"frames 1\nseed 4\n",
+       "seed says how the run starts: it belongs at the top of the script, before the first frame"},
+      {"dt 0.02\nsave clear\n",
+       "save says how the run starts: it belongs at the top of the script, before the first frame"},
       // A resize later on is a screen line too.
       {"frames 1\nscreen 700x1400\n", ""},
       {"seed -1\n", "seed needs a non-negative integer, got \"-1\""},
@@ -168,9 +169,10 @@ TEST(ScriptStartLines, AreTakenOnlyAtTheTopAndSayHowTheRunStarts) {
   std::vector<ScriptLine> lines;
   std::string err;
   int at = 0;
-  ASSERT_TRUE(ParseScript(
-      "seed 4\nstart 2021-03-15T10:00:00\nscreen 600x1400\nscene 2\nsave clear\nsave put k  a  b \nframes 1\n",
-      lines, err, at));
+  ASSERT_TRUE(
+      ParseScript("seed 4\nstart 2021-03-15T10:00:00\nscreen 600x1400\nscene 2\nsave clear\nsave put k  a  b "
+                  "\nframes 1\n",
+                  lines, err, at));
   const ScriptStart s = ReadScriptStart(lines);
   EXPECT_TRUE(s.haveSeed);
   EXPECT_EQ(s.seed, 4u);
@@ -229,8 +231,8 @@ TEST(RecordedSession, AScriptedSessionReplaysInANewFolderToTheSameDumps) {
 
 TEST(RecordedSession, ABadFileOrASaveWithoutAFolderIsAnErrorBeforeAnythingRuns) {
   testkit::TempFolder dir("qb-record-bad");
-  const ArgsRun bad = RunArgs("--headless --data-dir '" + dir.path() + "' --record '" + dir.path() + "/no/such/r.txt'",
-                              dir.path());
+  const ArgsRun bad = RunArgs(
+      "--headless --data-dir '" + dir.path() + "' --record '" + dir.path() + "/no/such/r.txt'", dir.path());
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("quorbit: --record: cannot write " + dir.path() + "/no/such/r.txt (No such file"),
             std::string::npos)
@@ -241,7 +243,8 @@ TEST(RecordedSession, ABadFileOrASaveWithoutAFolderIsAnErrorBeforeAnythingRuns) 
   const ArgsRun noFolder = RunArgs("--headless --script '" + (dir / "s.txt") + "'", dir.path());
   EXPECT_EQ(noFolder.status, 2);
   EXPECT_EQ(noFolder.out,
-            "{\"error\":\"save lines replace the save of the data folder: name one with --data-dir\",\"line\":1}\n");
+            "{\"error\":\"save lines replace the save of the data folder: name one with "
+            "--data-dir\",\"line\":1}\n");
 }
 
 // Seeded random sessions of touches, keys, lifecycle notifications and frame times: each one,
