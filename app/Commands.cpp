@@ -619,12 +619,15 @@ ScriptStart ReadScriptStart(const std::vector<ScriptLine>& lines) {
       step.clear = l.args[0] == "clear";
       if (!step.clear) {
         step.key = l.args[1];
-        // The value is the rest of the line as written, spaces and all.
-        size_t at = l.rest.find_first_of(" \t");  // after "put"
-        at = l.rest.find_first_not_of(" \t", at);
-        at = l.rest.find_first_of(" \t", at);  // after the key
-        at = l.rest.find_first_not_of(" \t", at);
-        step.value = l.rest.substr(at);
+        // The value is the rest of the line as written, spaces and all: after "put" and the key.
+        const char* ws = " \t\n\v\f\r";
+        size_t at = 0;
+        for (int word = 0; word < 2 && at != std::string::npos; ++word) {
+          at = l.rest.find_first_not_of(ws, at);
+          at = at == std::string::npos ? at : l.rest.find_first_of(ws, at);
+          at = at == std::string::npos ? at : l.rest.find_first_not_of(ws, at);
+        }
+        if (at != std::string::npos) step.value = l.rest.substr(at);
       }
       s.save.push_back(std::move(step));
     }
