@@ -5,6 +5,8 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "engine/Log.h"
+
 namespace quorbit {
 
 namespace {
@@ -87,7 +89,17 @@ void SessionRecorder::WriteStart(const Start& s, const engine::Engine* engine) {
   } else {
     Line("# the save could not be read: the replay starts from its data folder's own");
   }
-  if (mOut) std::fflush(mOut);
+  Flush();
+}
+
+void SessionRecorder::Flush() {
+  if (!mOut) return;
+  if ((std::fflush(mOut) != 0 || std::ferror(mOut)) && !mWriteFailed) {
+    // Once: the game goes on, but the player must not take the file for whole.
+    mWriteFailed = true;
+    engine::Log::Error(std::string("--record: the recording could not be written (") + std::strerror(errno) +
+                       "); it is incomplete");
+  }
 }
 
 void SessionRecorder::UseDt(float dt) {
@@ -142,7 +154,7 @@ void SessionRecorder::OnFrame(float dt) {
     mRunDt = dt;
     if (++mRunFrames >= kRunFramesHeld) {
       WriteRun();
-      if (mOut) std::fflush(mOut);
+      Flush();
     }
     return;
   }
@@ -158,7 +170,7 @@ void SessionRecorder::OnFrame(float dt) {
     Line(mEvents.back());
   }
   mEvents.clear();
-  if (mOut) std::fflush(mOut);
+  Flush();
 }
 
 void SessionRecorder::Finish() {
@@ -169,7 +181,7 @@ void SessionRecorder::Finish() {
   for (const std::string& e : mEvents) Line("event " + e);
   mEvents.clear();
   if (mQuit) Line("app quit");
-  if (mOut) std::fflush(mOut);
+  Flush();
 }
 
 }  // namespace quorbit

@@ -56,10 +56,12 @@ class SessionRecorder : public engine::InputObserver {
   void Line(const std::string& text);
   void UseDt(float dt);
   void WriteRun();
+  void Flush();
 
   FILE* mOut = nullptr;
   bool mOwnsFile = false;
   bool mFinished = false;
+  bool mWriteFailed = false;
   const engine::Engine* mEngine = nullptr;
   int mScreenW = 0, mScreenH = 0;
   std::vector<std::string> mEvents;  // this frame's, as commands without the frame

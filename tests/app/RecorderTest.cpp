@@ -11,6 +11,7 @@
 #include "app/Commands.h"
 #include "app/Script.h"
 #include "app/SessionRecorder.h"
+#include "engine/SaveStore.h"
 #include "tests/app/RecordedGame.h"
 #include "tests/app/RunBinary.h"
 
@@ -221,10 +222,22 @@ TEST(RecordedSession, AScriptedSessionReplaysInANewFolderToTheSameDumps) {
   EXPECT_NE(recording.find("\nsave put player_data_save {"), std::string::npos) << recording;
   EXPECT_NE(recording.find("\nevent app pause\nevent app resume\n"), std::string::npos) << recording;
 
+  // The replay's folder held a save of its own: the recording's replaces it whole.
+  {
+    std::string err;
+    std::filesystem::create_directories(replayed);
+    auto store = engine::SaveStore::Open(replayed + "/save.db", &err);
+    ASSERT_TRUE(store && store->Save("left.over", "1") && store->Save("player_data_save", "{}")) << err;
+  }
   const BinaryRun b = RunScript(recording + testkit::kFinalDumps, replayed);
   ASSERT_EQ(b.status, 0) << testkit::ReadFile(replayed + "/stderr.txt");
   ASSERT_EQ(a.json.size(), 5u);
   EXPECT_EQ(b.lines, a.lines);
+  std::string err;
+  auto playedStore = engine::SaveStore::Open(played + "/save.db", &err);
+  auto replayedStore = engine::SaveStore::Open(replayed + "/save.db", &err);
+  ASSERT_TRUE(playedStore && replayedStore) << err;
+  EXPECT_EQ(replayedStore->Keys(), playedStore->Keys());
   EXPECT_EQ(a.json[0]["score"], 3) << "the drag merged the two 3s";
   EXPECT_EQ(a.json[0]["cells"][6]["n"], 4) << "and the 4 rose a row";
 }
@@ -238,6 +251,16 @@ TEST(RecordedSession, ABadFileOrASaveWithoutAFolderIsAnErrorBeforeAnythingRuns) 
             std::string::npos)
       << bad.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "save.db")) << "nothing started";
+
+  // A disk that fills up on the way: the game goes on and says the recording is incomplete.
+  std::ofstream(dir / "f.txt") << "frames 70\n";
+  const ArgsRun full = RunArgs("--headless -q --script '" + (dir / "f.txt") + "' --data-dir '" + dir.path() +
+                                   "/full' --record /dev/full",
+                               dir.path());
+  EXPECT_EQ(full.status, 0);
+  EXPECT_EQ(
+      full.err,
+      "[error] --record: the recording could not be written (No space left on device); it is incomplete\n");
 
   std::ofstream(dir / "s.txt") << "save clear\nframes 1\n";
   const ArgsRun noFolder = RunArgs("--headless --script '" + (dir / "s.txt") + "'", dir.path());
