@@ -11,7 +11,7 @@ namespace testkit {
 
 // A round laid out in scene 2 with two 3s a cell apart in the bottom row (cells 0 and 2), played
 // until its next row is a few seconds away (the stored timer lags the board by up to a second).
-constexpr const char* kTwoThrees = "board clear\nboard put 0 3\nboard put 2 3\nwait 11.5\n";
+constexpr const char* kTwoThrees = "board clear\nboard put 0 3\nboard put 2 3\nwait 10.5\n";
 
 // The dumps a session and its replay end on.
 constexpr const char* kFinalDumps = "dump board\ndump player\ndump scene\ndump events\ndump audio\n";

@@ -211,7 +211,7 @@ TEST(RecordedSession, AScriptedSessionReplaysInANewFolderToTheSameDumps) {
       "app focus 0\n"
       "app focus 1\n"
       "key space\n"
-      "wait 2.5\n" +
+      "wait 3.5\n" +
       std::string(testkit::kFinalDumps);
   const BinaryRun a = RunScript(script, played, "--scene 2 --record '" + (dir / "r.txt") + "'");
   ASSERT_EQ(a.status, 0) << testkit::ReadFile(played + "/stderr.txt");
