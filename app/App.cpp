@@ -309,11 +309,16 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
     start.height = eng.screenHeight;
     start.scene = o.scene > 0 ? o.scene : -1;
     start.save = SaveContents(*s->store);
-    start.note = std::string("recorded by quorbit " QUORBIT_VERSION " in ") +
-                 (o.headless ? "a headless run" : "a window") +
-                 (o.script.empty()
-                      ? ""
-                      : " from a script (its testing aids, such as board and player lines, are not in it)");
+    start.notes.push_back(
+        std::string("recorded by quorbit " QUORBIT_VERSION " in ") +
+        (o.headless ? "a headless run" : "a window") +
+        (o.script.empty()
+             ? ""
+             : " from a script (its testing aids, such as board and player lines, are not in it)"));
+    // Settings from the environment change the game too; the replay needs them as well.
+    for (const char* name : {"QUORBIT_DEBUG", "QUORBIT_ANALYTICS_STATUS", "QUORBIT_ANALYTICS_DELAY_MS"})
+      if (const char* v = std::getenv(name))
+        start.notes.push_back(std::string("recorded with ") + name + "=" + v + ": replay it with the same");
     recorder->WriteStart(start, &eng);
     s->recorder = std::move(recorder);
     eng.SetInputObserver(s->recorder.get());

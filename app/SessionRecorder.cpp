@@ -72,7 +72,12 @@ void SessionRecorder::WriteStart(const Start& s, const engine::Engine* engine) {
   Line("# A recorded session of Quorbit. Replay it with");
   Line("#   quorbit --headless --script THIS_FILE --data-dir NEW_FOLDER");
   Line("# The save lines below replace the save in that folder: give it a folder of its own.");
-  if (!s.note.empty()) Line("# " + s.note);
+  for (std::string note : s.notes) {
+    // A comment stays one line, whatever it quotes.
+    for (char& c : note)
+      if (c == '\n' || c == '\r') c = ' ';
+    Line("# " + note);
+  }
   Line("seed " + std::to_string(s.seed));
   Line("start " + s.now);
   Line("screen " + std::to_string(s.width) + "x" + std::to_string(s.height));

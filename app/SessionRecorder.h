@@ -34,7 +34,7 @@ class SessionRecorder : public engine::InputObserver {
     int scene = -1;  // -1: the normal start
     // The save as the start-up will find it; nullopt when it could not be read.
     std::optional<std::vector<std::pair<std::string, std::string>>> save;
-    std::string note;  // a comment line about where it was recorded, or ""
+    std::vector<std::string> notes;  // comment lines: where it was recorded, what else it needs
   };
   // The top of the script; before the first event. `engine` is watched for resizes.
   void WriteStart(const Start& s, const engine::Engine* engine);

@@ -33,6 +33,7 @@ std::string Recorded(const std::function<void(SessionRecorder&)>& feed) {
     s.now = "2021-03-15T10:00:00";
     s.width = 540;
     s.height = 960;
+    s.notes = {"a note\nframes 5"};
     s.save = std::vector<std::pair<std::string, std::string>>{
         {"player_data_save", "{\"a\": 1}"}, {"two\nlines", "x"}, {"dc.save", "{\"b\":\n2}"}};
     r.WriteStart(s, nullptr);
@@ -50,6 +51,7 @@ std::string Recorded(const std::function<void(SessionRecorder&)>& feed) {
 }
 
 constexpr const char* kTop =
+    "# a note frames 5\n"
     "seed 9\n"
     "start 2021-03-15T10:00:00\n"
     "screen 540x960\n"
