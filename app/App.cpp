@@ -1,24 +1,32 @@
 #include "app/App.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "app/AssetDir.h"
 #include "app/CommandLine.h"
+#include "app/Commands.h"
 #include "app/DeviceHooksSdl.h"
 #include "app/Driver.h"
 #include "app/GameHooks.h"
 #include "app/Script.h"
+#include "app/SessionRecorder.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
@@ -45,18 +53,54 @@ bool MakeDirs(const std::string& path) {
   return true;
 }
 
+// A new file under `dir` named after the local time, never one that is there already; "" when
+// none could be made.
+std::string ReserveShotFile(const std::string& dir) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (int n = 1; n <= 100; ++n) {
+    std::string path = dir + "/quorbit-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+    // Made here, exclusively: two shots in one second, or another program's file, keep their bytes.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return "";
+  }
+  return "";
+}
+
 class AppRunner : public FrameRunner {
  public:
-  AppRunner(engine::Engine& e, SdlPlatform& p, bool headless)
-      : mEngine(e), mPlatform(p), mHeadless(headless) {}
+  AppRunner(engine::Engine& e, SdlPlatform& p, bool headless, std::string dataDir)
+      : mEngine(e), mPlatform(p), mHeadless(headless), mDataDir(std::move(dataDir)) {}
 
   void RunFrame(float dt) override {
+    Poll();
+    mEngine.Tick(dt);
+    Draw();
+  }
+  // A frame in parts, for a loop that steps the game other than once a frame.
+  void Poll() {
     bool quit = false;
     mPlatform.PollEvents(mEngine, quit);
     if (quit) mQuitRequested = true;
-    mEngine.Tick(dt);
-    if (!mHeadless) Render();
   }
+  void Draw() {
+    if (mHeadless) return;
+    mEngine.BuildDrawList(mList);
+    mPlatform.Render(mList);
+    // Read before the frame is presented: afterwards the window's buffer is undefined.
+    if (mShotWanted) SaveShot();
+    mShotWanted = false;
+    mPlatform.Present();
+  }
+  // The player's screenshot key: the next frame goes to a file in the data folder.
+  void WantScreenshot() { mShotWanted = true; }
   bool Screenshot(const std::string& path, std::string* error) override {
     Render();
     return mPlatform.Screenshot(path, error);
@@ -70,10 +114,28 @@ class AppRunner : public FrameRunner {
   bool QuitRequested() const { return mQuitRequested; }
 
  private:
+  void SaveShot() {
+    const std::string dir = mDataDir + "/screenshots";
+    const std::string path = MakeDirs(dir) ? ReserveShotFile(dir) : "";
+    if (path.empty()) {
+      engine::Log::Warning("screenshot: cannot make a file in " + dir + " (" + std::strerror(errno) + ")");
+      return;
+    }
+    std::string err;
+    if (!mPlatform.Screenshot(path, &err)) {
+      ::unlink(path.c_str());
+      engine::Log::Warning("screenshot: " + err);
+      return;
+    }
+    engine::Log::Info("screenshot saved to " + path);
+  }
+
   engine::Engine& mEngine;
   SdlPlatform& mPlatform;
   bool mHeadless;
+  std::string mDataDir;
   bool mQuitRequested = false;
+  bool mShotWanted = false;
   engine::DrawList mList;
 };
 
@@ -120,6 +182,8 @@ bool ReadScript(const std::string& path, std::vector<ScriptLine>& lines) {
 
 // Everything a running game owns, in the order it is built (and torn down in reverse).
 struct AppSession {
+  // Outlives the engine that reports to it.
+  std::unique_ptr<SessionRecorder> recorder;
   SdlPlatform platform;
   std::unique_ptr<engine::SaveStore> store;
   engine::Engine eng;
@@ -127,6 +191,7 @@ struct AppSession {
   std::unique_ptr<AppRunner> runner;
   bool headless = false;
   bool ended = false;
+  double stepClock = 0;  // recording: real time not yet stepped
 };
 
 namespace {
@@ -153,8 +218,42 @@ bool MakeDataDir(const Options& o, std::string& dataDir, std::string& err) {
 
 // Builds the platform, the store and the engine and loads the root's scene (and the asked-for
 // scene). Null and a message on failure.
+// The save as the start-up will find it.
+std::optional<std::vector<std::pair<std::string, std::string>>> SaveContents(engine::SaveStore& store) {
+  auto keys = store.Keys();
+  if (!keys) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const std::string& k : *keys) {
+    auto v = store.Load(k);
+    if (!v) return std::nullopt;
+    out.emplace_back(k, *v);
+  }
+  return out;
+}
+
+// A script's `save` lines, before the start-up reads the save.
+bool LayOutSave(engine::SaveStore& store, const std::vector<ScriptStart::SaveStep>& steps, std::string& err) {
+  for (const ScriptStart::SaveStep& step : steps) {
+    bool ok = true;
+    if (step.clear) {
+      auto keys = store.Keys();
+      ok = keys.has_value();
+      for (size_t i = 0; ok && i < keys->size(); ++i) ok = store.Remove((*keys)[i]);
+    } else {
+      ok = store.Save(step.key, step.value);
+    }
+    if (!ok) {
+      err = "the script's save lines could not be written to " + store.Path() + " (see the log above)";
+      return false;
+    }
+  }
+  return true;
+}
+
 std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveStore::Flusher& flusher,
-                                         std::string& err) {
+                                         std::string& err,
+                                         const std::vector<ScriptStart::SaveStep>& save = {},
+                                         std::unique_ptr<SessionRecorder> recorder = nullptr) {
   std::string assets;
   if (!FindAssetDir(o.assets, std::getenv("QUORBIT_ASSETS"), ExecutableDir(), assets, err)) return nullptr;
 
@@ -176,6 +275,7 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
   s->store = engine::SaveStore::OpenSettingAside(dataDir + "/save.db", &err, nullptr, flusher);
   if (!s->store) return nullptr;
   if (flusher) s->store->SetFlusher(flusher);
+  if (!LayOutSave(*s->store, save, err)) return nullptr;
 
   engine::Engine& eng = s->eng;
   eng.resources.SetRoot(assets);
@@ -198,6 +298,29 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
 
   SetUpGame(s->hooks);
 
+  if (recorder) {
+    SessionRecorder::Start start;
+    start.seed = o.seed;
+    start.now = o.now;
+    start.width = eng.screenWidth;
+    start.height = eng.screenHeight;
+    start.scene = o.scene > 0 ? o.scene : -1;
+    start.save = SaveContents(*s->store);
+    start.notes.push_back(
+        std::string("recorded by quorbit " QUORBIT_VERSION " in ") +
+        (o.headless ? "a headless run" : "a window") +
+        (o.script.empty()
+             ? ""
+             : " from a script (its testing aids, such as board and player lines, are not in it)"));
+    // Settings from the environment change the game too; the replay needs them as well.
+    for (const char* name : {"QUORBIT_DEBUG", "QUORBIT_ANALYTICS_STATUS", "QUORBIT_ANALYTICS_DELAY_MS"})
+      if (const char* v = std::getenv(name))
+        start.notes.push_back(std::string("recorded with ") + name + "=" + v + ": replay it with the same");
+    recorder->WriteStart(start, &eng);
+    s->recorder = std::move(recorder);
+    eng.SetInputObserver(s->recorder.get());
+  }
+
   // Scene 0 holds the root; its start-up runs as the scene loads.
   if (o.scene > 0) frame::GameManager::SetStartSceneOverride(o.scene);
   if (!eng.LoadSceneNow(0)) {
@@ -217,8 +340,9 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
     desktop.spawner = services::SpawnProcess;
   }
 
-  s->runner = std::make_unique<AppRunner>(eng, platform, o.headless);
+  s->runner = std::make_unique<AppRunner>(eng, platform, o.headless, dataDir);
   platform.onKey = [e = &eng](const std::string& k) { e->PushKey(k); };
+  platform.onScreenshotKey = [r = s->runner.get()] { r->WantScreenshot(); };
   return s;
 }
 
@@ -261,12 +385,53 @@ int RunApp(int argc, char** argv) {
   // Read and check the script before anything starts: a bad script changes nothing.
   std::vector<ScriptLine> lines;
   if (!o.script.empty() && !ReadScript(o.script, lines)) return 2;
+  // The top of the script says how the run starts, over the command line: a recorded session
+  // replays only from the start it had.
+  const ScriptStart start = ReadScriptStart(lines);
+  if (start.haveSeed) {
+    o.haveSeed = true;
+    o.seed = start.seed;
+  }
+  if (!start.now.empty()) o.now = start.now;
+  if (start.width > 0) {
+    o.width = start.width;
+    o.height = start.height;
+  }
+  if (start.scene >= 0) o.scene = start.scene;
+  if (start.saveLine > 0 && o.dataDir.empty()) {
+    // The player's own progress is in the default folder.
+    PrintError("save lines replace the save of the data folder: name one with --data-dir", start.saveLine);
+    return 2;
+  }
+
+  std::unique_ptr<SessionRecorder> recorder;
+  if (!o.record.empty()) {
+    recorder = std::make_unique<SessionRecorder>();
+    if (!recorder->Open(o.record, &err)) {
+      std::fprintf(stderr, "quorbit: %s\n", err.c_str());
+      return 2;
+    }
+    // The replay needs the seed and the clock this run starts from: the clock is fixed at the
+    // start and follows game time, as a script's does.
+    if (!o.haveSeed) {
+      o.haveSeed = true;
+      o.seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) &
+               0x7fffffffffffffffULL;
+    }
+    if (o.now.empty()) {
+      engine::Clock system;
+      system.UseSystem();
+      engine::LocalDateTime t = system.Now();
+      t.fraction = 0;
+      o.now = engine::Clock::Format(t);
+    }
+  }
 
   engine::Log::SetStderr(true);
   engine::Log::SetStderrLevel(StderrLevel(o));
   // A script is replayed in game time; the analytics check must not depend on the machine's speed.
-  if (!o.script.empty()) services::DesktopAnalyticsService::SetGameTimeChecks(true);
-  auto session = StartSession(o, nullptr, err);
+  if (!o.script.empty() || recorder) services::DesktopAnalyticsService::SetGameTimeChecks(true);
+  auto session = StartSession(o, nullptr, err, start.save, std::move(recorder));
   if (!session) {
     std::fprintf(stderr, "quorbit: %s\n", err.c_str());
     return 1;
@@ -276,20 +441,28 @@ int RunApp(int argc, char** argv) {
 
   if (!o.script.empty()) {
     Driver driver(eng, runner, session->hooks, stdout);
+    driver.startTaken = true;
+    // The process ends without unwinding below; the recording must still be whole.
+    auto finishRecording = [&] {
+      if (session->recorder) session->recorder->Finish();
+    };
     int line = 0;
-    size_t start = driver.RunPrelude(lines, err, line);
-    if (start == static_cast<size_t>(-1)) {
+    size_t first = driver.RunPrelude(lines, err, line);
+    if (first == static_cast<size_t>(-1)) {
       PrintError(err, line);
+      finishRecording();
       std::fflush(stdout);
       std::_Exit(2);
     }
     bool quit = false;
-    if (!driver.Run(lines, start, err, line, quit)) {
+    if (!driver.Run(lines, first, err, line, quit)) {
       PrintError(err, line);
+      finishRecording();
       std::_Exit(2);
     }
     if (!quit) {
       // The end of a script without `app quit` ends the process as a kill would.
+      finishRecording();
       std::fflush(stdout);
       std::fflush(stderr);
       std::_Exit(0);
@@ -341,7 +514,20 @@ void RunHostedFrame(AppSession& s, float seconds) {
   if (s.ended) return;
   float dt = seconds;
   if (dt > 0.1f) dt = 0.1f;  // a stall (debugger, a hidden page, a dragged window) must not jump the game
-  s.runner->RunFrame(dt > 0 ? dt : 1.0f / 60.0f);
+  if (!(dt > 0)) dt = 1.0f / 60.0f;
+  if (s.recorder) {
+    // Recorded, the game moves in whole steps of the script's frame time (none in a frame drawn
+    // early, two after a late one): the script then holds runs of frames, not a time a frame.
+    s.stepClock += dt;
+    s.runner->Poll();
+    while (s.stepClock >= kDefaultFrameTime) {
+      s.eng.Tick(kDefaultFrameTime);
+      s.stepClock -= kDefaultFrameTime;
+    }
+    s.runner->Draw();
+    return;
+  }
+  s.runner->RunFrame(dt);
 }
 
 void SetHostedVisible(AppSession& s, bool visible) {

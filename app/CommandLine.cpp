@@ -52,6 +52,8 @@ const std::vector<CommandLineOption>& CommandLineOptions() {
        [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
       {"--script", nullptr, "FILE|-", "run the script FILE (- reads standard input), then end",
        [](Options& o, const std::string& v, std::string&) { return o.script = v, true; }},
+      {"--record", nullptr, "FILE", "write the session as a script that --script replays",
+       [](Options& o, const std::string& v, std::string&) { return o.record = v, true; }},
       {"--data-dir", nullptr, "DIR", "where the save and the event files live (default: the per-user folder)",
        [](Options& o, const std::string& v, std::string&) { return o.dataDir = v, true; }},
       {"--seed", nullptr, "N", "seed the random generator", TakeSeed},

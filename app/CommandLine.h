@@ -8,6 +8,7 @@ namespace quorbit {
 struct Options {
   bool headless = false;
   std::string script;  // "" none, "-" stdin
+  std::string record;  // "" none: the file the session is written to as a script
   std::string dataDir;
   bool haveSeed = false;
   unsigned long long seed = 0;

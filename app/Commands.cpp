@@ -60,6 +60,17 @@ std::vector<std::string> BoardForms() {
 std::vector<std::string> AdsModes() {
   return {"ready", "no-fill", "fail-show", "close-early"};
 }
+std::vector<std::string> SaveForms() {
+  return {"clear", "put KEY VALUE..."};
+}
+// The events that may share a frame: every event command's forms but the quit, which ends the run.
+std::vector<std::string> EventForms() {
+  std::vector<std::string> forms = {"down X Y", "move X Y", "up X Y"};
+  for (const std::string& k : KeyNames()) forms.push_back("key " + k);
+  for (const std::string& a : AppChoices())
+    if (a != "quit") forms.push_back("app " + a);
+  return forms;
+}
 std::vector<std::string> DumpNames() {
   std::vector<std::string> names;
   for (const DumpTarget& t : DumpTargets()) names.push_back(t.name);
@@ -111,6 +122,51 @@ bool CheckClock(const Command& c, const ScriptLine& l, float&, std::string& err)
 bool CheckPlayer(const Command& c, const ScriptLine& l, float&, std::string& err) {
   if (l.args[0] == "set") return true;
   err = std::string(c.name) + " takes: " + c.args;
+  return false;
+}
+
+bool ParseScreen(const std::string& v, int& w, int& h) {
+  char x = 0, extra = 0;
+  return std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) == 3 && x == 'x' && w >= 64 && h >= 64 &&
+         w <= 8192 && h <= 8192;
+}
+
+bool CheckSeed(const Command&, const ScriptLine& l, float&, std::string& err) {
+  long long v = 0;
+  ParseInt(l.args[0], v);
+  if (v >= 0) return true;
+  err = "seed needs a non-negative integer, got \"" + l.args[0] + "\"";
+  return false;
+}
+
+bool CheckScreen(const Command&, const ScriptLine& l, float&, std::string& err) {
+  int w = 0, h = 0;
+  if (ParseScreen(l.args[0], w, h)) return true;
+  err = "screen needs WxH between 64 and 8192, got \"" + l.args[0] + "\"";
+  return false;
+}
+
+bool CheckSave(const Command&, const ScriptLine& l, float&, std::string& err) {
+  if ((l.args[0] == "clear" && l.args.size() == 1) || (l.args[0] == "put" && l.args.size() >= 3)) return true;
+  err = "save takes: " + Join(SaveForms(), " | ");
+  return false;
+}
+
+// The event line without its `event` word.
+ScriptLine InnerEvent(const ScriptLine& l) {
+  ScriptLine inner;
+  inner.line = l.line;
+  inner.cmd = l.args[0];
+  inner.args.assign(l.args.begin() + 1, l.args.end());
+  return inner;
+}
+
+bool CheckEvent(const Command&, const ScriptLine& l, float& dt, std::string& err) {
+  const ScriptLine inner = InnerEvent(l);
+  const bool known = inner.cmd == "down" || inner.cmd == "move" || inner.cmd == "up" || inner.cmd == "key" ||
+                     (inner.cmd == "app" && !(inner.args.size() == 1 && inner.args[0] == "quit"));
+  if (known && CheckCommand(inner, dt, err)) return true;
+  if (!known) err = "event takes: down|move|up X Y, key NAME or app pause|resume|focus 0|focus 1";
   return false;
 }
 
@@ -228,6 +284,45 @@ bool RunLifecycle(Driver& d, const ScriptLine& l, std::string&, bool& quit) {
     d.runner().Quit();
   d.Frames(1);
   if (a == "quit") quit = true;
+  return true;
+}
+
+// The event a line stands for, delivered without running a frame.
+void Deliver(Driver& d, const ScriptLine& l) {
+  const std::string& c = l.cmd;
+  if (c == "down" || c == "move" || c == "up") {
+    const Type t = c == "down" ? Type::Down : c == "move" ? Type::Move : Type::Up;
+    d.engine().PushPointer({t, static_cast<float>(Num(l, 0)), static_cast<float>(Num(l, 1))});
+  } else if (c == "key") {
+    d.engine().PushKey(l.args[0]);
+  } else if (c == "app" && l.args[0] == "pause") {
+    d.engine().SendPause(true);
+  } else if (c == "app" && l.args[0] == "resume") {
+    d.engine().SendPause(false);
+  } else if (c == "app" && l.args[0] == "focus") {
+    d.engine().SendFocus(l.args[1] == "1");
+  }
+}
+
+bool RunEvent(Driver& d, const ScriptLine& l, std::string&, bool&) {
+  Deliver(d, InnerEvent(l));
+  return true;
+}
+
+// Taken before the game started; a script run any other way cannot go back to its start.
+bool RunStartLine(Driver& d, const ScriptLine& l, std::string& err, bool&) {
+  if (d.startTaken) return true;
+  err = l.cmd + " says how a run starts: it only acts at the top of a script given to --script";
+  return false;
+}
+
+// At the top of a --script run the run already started at this size; later, the window was
+// resized (the picture keeps its size).
+bool RunScreen(Driver& d, const ScriptLine& l, std::string&, bool&) {
+  int w = 0, h = 0;
+  ParseScreen(l.args[0], w, h);
+  d.engine().screenWidth = w;
+  d.engine().screenHeight = h;
   return true;
 }
 
@@ -404,6 +499,61 @@ const std::vector<Command>& Commands() {
        .check = CheckPlayer,
        .run = RunPlayer,
        .beforeFirstFrame = true},
+      {.name = "seed",
+       .args = "N",
+       .help = "the random generator's seed (at the top of a --script run: overrides --seed)",
+       .minArgs = 1,
+       .maxArgs = 1,
+       .kinds = "i",
+       .check = CheckSeed,
+       .run = RunStartLine,
+       .beforeFirstFrame = true,
+       .startOnly = true},
+      {.name = "start",
+       .args = "YYYY-MM-DDTHH:MM:SS",
+       .help = "where the local clock starts (at the top of a --script run: overrides --now)",
+       .minArgs = 1,
+       .maxArgs = 1,
+       .check = CheckClock,
+       .run = RunStartLine,
+       .beforeFirstFrame = true,
+       .startOnly = true},
+      {.name = "scene",
+       .args = "N",
+       .help = "start in scene N after the start-up (at the top of a --script run: overrides --scene)",
+       .minArgs = 1,
+       .maxArgs = 1,
+       .kinds = "i",
+       .range = {.arg = 0, .hi = 2, .what = "scene"},
+       .run = RunStartLine,
+       .beforeFirstFrame = true,
+       .startOnly = true},
+      {.name = "screen",
+       .args = "WxH",
+       .help = "the screen's size in pixels: at the top of a --script run as --size, later a resize",
+       .minArgs = 1,
+       .maxArgs = 1,
+       .check = CheckScreen,
+       .run = RunScreen,
+       .beforeFirstFrame = true},
+      {.name = "save",
+       .help = "at the top of a --script run, before the start-up: empty the save, or store VALUE "
+               "(the rest of the line) under KEY; needs --data-dir",
+       .minArgs = 1,
+       .maxArgs = 1000,
+       .choices = SaveForms,
+       .check = CheckSave,
+       .run = RunStartLine,
+       .beforeFirstFrame = true,
+       .startOnly = true},
+      {.name = "event",
+       .help = "the event of that command without its frame: the next command that runs a frame "
+               "delivers it (a recorded frame that received several)",
+       .minArgs = 2,
+       .maxArgs = 3,
+       .choices = EventForms,
+       .check = CheckEvent,
+       .run = RunEvent},
       {.name = "board",
        .help = "lay out a board",
        .minArgs = 1,
@@ -444,6 +594,45 @@ const Command* FindCommand(const std::string& name) {
   for (const Command& c : Commands())
     if (name == c.name) return &c;
   return nullptr;
+}
+
+ScriptStart ReadScriptStart(const std::vector<ScriptLine>& lines) {
+  ScriptStart s;
+  for (const ScriptLine& l : lines) {
+    const Command* c = FindCommand(l.cmd);
+    if (!c || !c->beforeFirstFrame) break;
+    long long v = 0;
+    if (l.cmd == "seed") {
+      ParseInt(l.args[0], v);
+      s.haveSeed = true;
+      s.seed = static_cast<unsigned long long>(v);
+    } else if (l.cmd == "start") {
+      s.now = l.args[0];
+    } else if (l.cmd == "scene") {
+      ParseInt(l.args[0], v);
+      s.scene = static_cast<int>(v);
+    } else if (l.cmd == "screen") {
+      ParseScreen(l.args[0], s.width, s.height);
+    } else if (l.cmd == "save") {
+      if (s.saveLine == 0) s.saveLine = l.line;
+      ScriptStart::SaveStep step;
+      step.clear = l.args[0] == "clear";
+      if (!step.clear) {
+        step.key = l.args[1];
+        // The value is the rest of the line as written, spaces and all: after "put" and the key.
+        const char* ws = " \t\n\v\f\r";
+        size_t at = 0;
+        for (int word = 0; word < 2 && at != std::string::npos; ++word) {
+          at = l.rest.find_first_not_of(ws, at);
+          at = at == std::string::npos ? at : l.rest.find_first_of(ws, at);
+          at = at == std::string::npos ? at : l.rest.find_first_not_of(ws, at);
+        }
+        if (at != std::string::npos) step.value = l.rest.substr(at);
+      }
+      s.save.push_back(std::move(step));
+    }
+  }
+  return s;
 }
 
 const std::vector<DumpTarget>& DumpTargets() {

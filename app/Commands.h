@@ -38,6 +38,8 @@ struct Command {
   bool (*check)(const Command& c, const ScriptLine& l, float& dt, std::string& err) = nullptr;
   bool (*run)(Driver& d, const ScriptLine& l, std::string& err, bool& quit) = nullptr;
   bool beforeFirstFrame = false;  // at the top of a script, runs before the first frame
+  // Says how the run starts (read before the game starts): only at the top of a script.
+  bool startOnly = false;
 };
 
 const std::vector<Command>& Commands();
@@ -48,6 +50,23 @@ const Command* FindCommand(const std::string& name);
 bool CheckCommand(const ScriptLine& l, float& dt, std::string& err);
 // The range check alone, for a line that was built by hand rather than read.
 bool CheckRange(const Command& c, const ScriptLine& l, std::string& err);
+
+// What the top of a script says about how the run starts. The start-up already draws random
+// numbers, reads the clock and loads the save, so these are taken before the game starts.
+struct ScriptStart {
+  bool haveSeed = false;
+  unsigned long long seed = 0;
+  std::string now;            // "" none
+  int width = 0, height = 0;  // 0 none
+  int scene = -1;             // -1 none
+  struct SaveStep {
+    bool clear = false;  // remove every key; else put `value` under `key`
+    std::string key, value;
+  };
+  std::vector<SaveStep> save;
+  int saveLine = 0;  // the first `save` line, 0 when there is none
+};
+ScriptStart ReadScriptStart(const std::vector<ScriptLine>& lines);
 
 // What `dump` can print: a hook the game fills, or the driver's own view.
 struct DumpTarget {

@@ -33,6 +33,9 @@ class Driver {
   bool Run(const std::vector<ScriptLine>& lines, size_t from, std::string& error, int& errorLine, bool& quit);
 
   float dt = kDefaultFrameTime;
+  // The lines that say how the run starts were taken before the game started (a --script run);
+  // elsewhere they cannot be honoured and are errors.
+  bool startTaken = false;
 
   nlohmann::json DumpTree() const;
   nlohmann::json DumpScene() const;

@@ -42,6 +42,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
   std::string raw;
   int lineNo = 0;
   float dt = kDefaultFrameTime;
+  bool framesBegun = false;  // a line that is not part of the top has been seen
   out.clear();
   while (std::getline(in, raw)) {
     ++lineNo;
@@ -63,6 +64,13 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& out, std::str
       errorLine = lineNo;
       return false;
     }
+    const Command* c = FindCommand(l.cmd);
+    if (c->startOnly && framesBegun) {
+      error = l.cmd + " says how the run starts: it belongs at the top of the script, before the first frame";
+      errorLine = lineNo;
+      return false;
+    }
+    if (!c->beforeFirstFrame) framesBegun = true;
     out.push_back(std::move(l));
   }
   return true;

@@ -223,16 +223,20 @@ void Engine::ForEachActiveComponent(const std::function<void(Component&)>& fn) {
 }
 
 void Engine::SendPause(bool paused) {
+  if (mObserver) mObserver->OnPause(paused);
   ForEachActiveComponent([&](Component& c) { c.OnApplicationPause(paused); });
 }
 void Engine::SendFocus(bool focus) {
+  if (mObserver) mObserver->OnFocus(focus);
   ForEachActiveComponent([&](Component& c) { c.OnApplicationFocus(focus); });
 }
 void Engine::SendQuit() {
+  if (mObserver) mObserver->OnQuit();
   ForEachActiveComponent([&](Component& c) { c.OnApplicationQuit(); });
 }
 
 void Engine::Tick(float dt) {
+  if (mObserver) mObserver->OnFrame(dt);
   time.deltaTime = dt;
   time.time += dt;
   time.frameCount++;

@@ -24,6 +24,19 @@ struct PointerEvent {
   float x, y;  // world units
 };
 
+// Told of every input and notification the engine receives, in the order it receives them, and
+// of each frame before it runs: what a recorder needs to play the session back.
+class InputObserver {
+ public:
+  virtual ~InputObserver() = default;
+  virtual void OnPointer(const PointerEvent& e) = 0;
+  virtual void OnKey(const std::string& key) = 0;
+  virtual void OnPause(bool paused) = 0;
+  virtual void OnFocus(bool focus) = 0;
+  virtual void OnQuit() = 0;
+  virtual void OnFrame(float dt) = 0;
+};
+
 // The world and the services every component reaches. One engine is current at a time.
 class Engine {
  public:
@@ -86,12 +99,18 @@ class Engine {
   Subject<int> sceneLoaded;
 
   // Input: queued, delivered in the input phase of the next Tick.
-  void PushPointer(PointerEvent e) { mPointerQueue.push_back(e); }
+  void PushPointer(PointerEvent e) {
+    if (mObserver) mObserver->OnPointer(e);
+    mPointerQueue.push_back(e);
+  }
   GameObject* HitTest(float x, float y) const;
   GameObject* PointerCapture() const { return mCapture.get(); }
 
   // Keys pressed this frame ("escape", "back", "space"); read by components during Update.
-  void PushKey(const std::string& key) { mKeyQueue.push_back(key); }
+  void PushKey(const std::string& key) {
+    if (mObserver) mObserver->OnKey(key);
+    mKeyQueue.push_back(key);
+  }
   bool KeyPressed(const std::string& key) const;
   // Runs in the input phase of a frame with key presses, right after the touches, so that a key
   // standing for a button acts in the same place of the frame as a tap on it would.
@@ -104,6 +123,8 @@ class Engine {
   void SendPause(bool paused);
   void SendFocus(bool focus);
   void SendQuit();
+  // One observer (or none); it must outlive its time here.
+  void SetInputObserver(InputObserver* o) { mObserver = o; }
 
   // One frame: input, Update, timers and routines, tweens, end of frame, destroys and scene load.
   void Tick(float dt);
@@ -125,6 +146,7 @@ class Engine {
   AudioBackend* mAudio = nullptr;
   int mNextChannel = 0;
   SaveStore* mStore = nullptr;
+  InputObserver* mObserver = nullptr;
   std::string mDataDir;
   std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> mUpdateList;
   friend class GameObject;

@@ -375,6 +375,26 @@ bool SaveStore::Remove(const std::string& key) {
   return true;
 }
 
+std::optional<std::vector<std::string>> SaveStore::Keys() {
+  sqlite3_stmt* list = nullptr;
+  std::vector<std::string> keys;
+  int rc = sqlite3_prepare_v2(mDb, "SELECT key FROM kv ORDER BY key", -1, &list, nullptr);
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+    rc = sqlite3_step(list);
+    if (rc != SQLITE_ROW) break;
+    const unsigned char* text = sqlite3_column_text(list, 0);
+    keys.emplace_back(text ? reinterpret_cast<const char*>(text) : "",
+                      text ? static_cast<size_t>(sqlite3_column_bytes(list, 0)) : 0);
+  }
+  if (rc != SQLITE_DONE) NoteError();
+  sqlite3_finalize(list);
+  if (rc != SQLITE_DONE) {
+    Log::Error("save store: cannot list the keys in " + mPath + ": " + mLastError);
+    return std::nullopt;
+  }
+  return keys;
+}
+
 std::string SaveStore::KeepBackup(const std::string& key, const std::string& value) {
   // One transaction: the search for a free backup key and the copy cannot interleave with
   // another writer.

@@ -4,6 +4,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,6 +43,8 @@ class SaveStore {
   bool Save(const std::string& key, const std::string& value);
   // True when the key is gone afterwards (whether or not it was there).
   bool Remove(const std::string& key);
+  // Every stored key, in byte order; nullopt (and a logged error) when they cannot be read.
+  std::optional<std::vector<std::string>> Keys();
 
   enum class Read { Missing, Ok, Unreadable };
   // Loads and parses a JSON value. A value that does not parse is copied under a backup key

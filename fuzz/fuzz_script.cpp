@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Commands.h"
 #include "app/Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -12,7 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<quorbit::ScriptLine> lines;
   std::string err;
   int line = 0;
-  if (quorbit::ParseScript(text, lines, err, line)) return 0;
+  if (quorbit::ParseScript(text, lines, err, line)) {
+    // What the top says about the start is read from any script that parses.
+    const quorbit::ScriptStart start = quorbit::ReadScriptStart(lines);
+    if ((start.saveLine == 0) != start.save.empty()) {
+      std::fprintf(stderr, "save lines without their first line: %d\n", start.saveLine);
+      std::abort();
+    }
+    return 0;
+  }
   int total = 1;
   for (char c : text) total += c == '\n';
   if (line < 1 || line > total || err.empty()) {

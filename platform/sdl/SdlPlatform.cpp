@@ -385,6 +385,10 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
       break;
     case SDL_KEYDOWN: {
       if (ev.key.repeat) break;
+      if (ev.key.keysym.sym == SDLK_F12) {
+        if (onScreenshotKey) onScreenshotKey();
+        break;
+      }
       const char* name = nullptr;
       switch (ev.key.keysym.sym) {
         case SDLK_ESCAPE:

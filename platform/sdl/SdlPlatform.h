@@ -58,6 +58,8 @@ class SdlPlatform {
   void SetVisible(engine::Engine& e, bool visible);
   // "escape", "back", "space"; without a callback keys go to the engine directly.
   std::function<void(const std::string&)> onKey;
+  // F12 in a window: the player asks for a screenshot (the game never sees the key).
+  std::function<void()> onScreenshotKey;
 
   // Draws a frame, back to front, into the letterboxed view. Without a view size, the current
   // engine's is used (1080 x 1920 when there is none).
