@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "engine/Drawables.h"
@@ -70,6 +71,10 @@ struct ChangeCase {
   const char* what;
   std::function<void(Screen&)> change;
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class RedrawKinds : public ::testing::TestWithParam<ChangeCase> {
  protected:
