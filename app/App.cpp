@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include "app/AssetDir.h"
 #include "app/CommandLine.h"
@@ -81,8 +80,12 @@ class AppRunner : public FrameRunner {
 
   void RunFrame(float dt) override {
     Poll();
-    mEngine.Tick(dt);
+    Step(dt);
     Draw();
+  }
+  void Step(float dt) {
+    mEngine.Tick(dt);
+    ++mCounts.ticked;
   }
   // A frame in parts, for a loop that steps the game other than once a frame.
   void Poll() {
@@ -92,24 +95,32 @@ class AppRunner : public FrameRunner {
   }
   void Draw() {
     if (mHeadless) return;
+    if (mShotWanted) mEngine.redraw.Invalidate();  // the shot needs a frame even if nothing moved
+    DrawIfChanged();
+  }
+  // The player's screenshot key: the next frame goes to a file in the data folder.
+  void WantScreenshot() { mShotWanted = true; }
+  bool Screenshot(const std::string& path, std::string* error) override {
+    // The frame on screen is the current picture unless something changed since it was drawn.
+    if (!mPlatform.KeepsFrame()) mEngine.redraw.Invalidate();
+    DrawIfChanged();
+    return mPlatform.Screenshot(path, error);
+  }
+  void Quit() override { mEngine.SendQuit(); }
+  Counts FrameCounts() const override { return mCounts; }
+  // Renders and presents the frame when it would show something new; false when it was skipped.
+  bool DrawIfChanged() {
     mEngine.BuildDrawList(mList);
+    const uint64_t sig = mEngine.DrawSignature(mList);
+    if (!mEngine.redraw.Changed(sig)) return false;
     mPlatform.Render(mList);
     // Read before the frame is presented: afterwards the window's buffer is undefined.
     if (mShotWanted) SaveShot();
     mShotWanted = false;
     mPlatform.Present();
-  }
-  // The player's screenshot key: the next frame goes to a file in the data folder.
-  void WantScreenshot() { mShotWanted = true; }
-  bool Screenshot(const std::string& path, std::string* error) override {
-    Render();
-    return mPlatform.Screenshot(path, error);
-  }
-  void Quit() override { mEngine.SendQuit(); }
-  void Render() {
-    mEngine.BuildDrawList(mList);
-    mPlatform.Render(mList);
-    mPlatform.Present();
+    mEngine.redraw.Drawn(sig);
+    ++mCounts.rendered;
+    return true;
   }
   bool QuitRequested() const { return mQuitRequested; }
 
@@ -137,6 +148,7 @@ class AppRunner : public FrameRunner {
   bool mQuitRequested = false;
   bool mShotWanted = false;
   engine::DrawList mList;
+  Counts mCounts;
 };
 
 void PrintError(const std::string& msg, int line) {
@@ -470,13 +482,20 @@ int RunApp(int argc, char** argv) {
     return 0;
   }
 
-  // Interactive: real frame time, until the window closes or a quit signal arrives.
-  auto last = std::chrono::steady_clock::now();
+  // Interactive: real frame time, until the window closes or a quit signal arrives. The game
+  // ticks at 60 Hz; between frames the loop sleeps until the next frame time or an event (input
+  // is handled at once), so an unchanged screen costs next to nothing.
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kFrame = std::chrono::microseconds(16667);
+  auto last = Clock::now();
   while (!runner.QuitRequested()) {
-    auto now = std::chrono::steady_clock::now();
-    RunHostedFrame(*session, std::chrono::duration<float>(now - last).count());
-    last = now;
-    if (o.headless) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    const auto start = Clock::now();
+    RunHostedFrame(*session, std::chrono::duration<float>(start - last).count());
+    last = start;
+    const auto left = start + kFrame - Clock::now();
+    if (left > Clock::duration::zero())
+      session->platform.WaitForEvent(
+          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
   }
   EndHostedApp(*session);
   return 0;
@@ -521,7 +540,7 @@ void RunHostedFrame(AppSession& s, float seconds) {
     s.stepClock += dt;
     s.runner->Poll();
     while (s.stepClock >= kDefaultFrameTime) {
-      s.eng.Tick(kDefaultFrameTime);
+      s.runner->Step(kDefaultFrameTime);
       s.stepClock -= kDefaultFrameTime;
     }
     s.runner->Draw();
@@ -556,6 +575,9 @@ std::string HostedInspect(AppSession& s, const std::string& what) {
     const GameHooks::Dump& dump = what == "board" ? s.hooks.dumpBoard : s.hooks.dumpPlayer;
     if (!dump) return fail("the game has no " + what + " yet");
     out = dump();
+  } else if (what == "frames") {
+    const FrameRunner::Counts n = s.runner->FrameCounts();
+    out = {{"ticked", n.ticked}, {"rendered", n.rendered}};
   } else if (what.rfind("find ", 0) == 0) {
     float x = 0, y = 0;
     std::string err;

@@ -39,6 +39,7 @@ GameHooks& HostedHooks(AppSession& session);
 //   "scene"  the driver's `dump scene` plus "view": [w, h] (world units)
 //   "board" / "player"  as `dump board` / `dump player`
 //   "find NAME"  {"x","y"}: the world centre of the one active object NAME (as `tap` finds it)
+//   "frames"  as `dump frames`: {"ticked", "rendered"}
 // Anything else, or a failure, gives {"error": "..."}.
 std::string HostedInspect(AppSession& session, const std::string& what);
 // Runs a driver script in the session as `--script` does, without ending the process: its dump

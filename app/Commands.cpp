@@ -383,6 +383,11 @@ nlohmann::json DumpLog(const Driver&) {
   return {{"log", arr}};
 }
 
+nlohmann::json DumpFrames(const Driver& d) {
+  const FrameRunner::Counts n = d.runner().FrameCounts();
+  return {{"ticked", n.ticked}, {"rendered", n.rendered}};
+}
+
 // The placeholder of argument `i` in a row's argument text ("[STEPS]" -> "STEPS").
 std::string Placeholder(const Command& c, int i) {
   std::vector<std::string> words;
@@ -646,6 +651,7 @@ const std::vector<DumpTarget>& DumpTargets() {
       {"log", nullptr, DumpLog},
       {"audio", &GameHooks::dumpAudio, nullptr},
       {"native", &GameHooks::dumpNative, nullptr},
+      {"frames", nullptr, DumpFrames},
   };
   return targets;
 }

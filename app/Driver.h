@@ -19,6 +19,11 @@ struct FrameRunner {
   virtual void RunFrame(float dt) = 0;
   virtual bool Screenshot(const std::string& path, std::string* error) = 0;
   virtual void Quit() = 0;  // the quit notification
+  // Frames run, and frames drawn (on screen or for a screenshot): an unchanged picture is not drawn.
+  struct Counts {
+    long long ticked = 0, rendered = 0;
+  };
+  virtual Counts FrameCounts() const = 0;
 };
 
 // Executes script commands against a running game. Output (dump/echo lines) goes to `out`.
@@ -45,6 +50,7 @@ class Driver {
   // What the commands (app/Commands.cpp) act on.
   engine::Engine& engine() { return mEngine; }
   FrameRunner& runner() { return mRunner; }
+  const FrameRunner& runner() const { return mRunner; }
   GameHooks& hooks() { return mHooks; }
   void Frames(long long n);
   void Print(const nlohmann::json& j);

@@ -40,6 +40,7 @@ class Runner : public quorbit::FrameRunner {
   }
   bool Screenshot(const std::string&, std::string*) override { return true; }
   void Quit() override { mEngine.SendQuit(); }
+  Counts FrameCounts() const override { return {frames, 0}; }
   long long frames = 0;
 
  private:

@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -158,6 +160,7 @@ bool Engine::LoadSceneNow(int index) {
     built.push_back(std::move(tree));
   }
   mScene = index;
+  redraw.Invalidate();
   for (auto& t : built) Adopt(std::move(t));
   sceneLoaded.OnNext(index);
   return true;
@@ -302,7 +305,14 @@ bool Engine::LoadSceneImmediate(int index) {
   return LoadSceneNow(index);
 }
 
-static void EmitImage(const Image& img, const GameObject& g, const Resources& res, DrawList& out) {
+// The fill that covers whole pixels of a part `pixels` long.
+static float SnapFill(float fill, float pixels) {
+  if (!(pixels > 0)) return fill;
+  return std::clamp(std::round(fill * pixels) / pixels, 0.0f, 1.0f);
+}
+
+static void EmitImage(const Image& img, const GameObject& g, const Resources& res, float pixelsPerUnit,
+                      DrawList& out) {
   Rect r = g.WorldRect();
   if ((r.w == 0 || r.h == 0) && !img.sprite.empty()) {
     Vec2 s = res.SpriteSize(img.sprite);
@@ -321,18 +331,32 @@ static void EmitImage(const Image& img, const GameObject& g, const Resources& re
   c.rotation = g.WorldRotation();
   c.color = img.color;
   c.fill = img.fillAmount;
+  switch (img.fillMethod) {
+    case FillMethod::None:
+      break;
+    case FillMethod::Horizontal:
+      c.fill = SnapFill(c.fill, r.w * pixelsPerUnit);
+      break;
+    case FillMethod::Vertical:
+      c.fill = SnapFill(c.fill, r.h * pixelsPerUnit);
+      break;
+    case FillMethod::Radial360:
+      // The sweep's end runs once round the edge.
+      c.fill = SnapFill(c.fill, 2 * (r.w + r.h) * pixelsPerUnit);
+      break;
+  }
   c.fillMethod = img.fillMethod;
   c.fillClockwise = img.fillClockwise;
   c.cornerRadius = img.cornerRadius;
   out.cmds.push_back(c);
 }
 
-static void EmitTree(const GameObject& g, const Resources& res, DrawList& out) {
+static void EmitTree(const GameObject& g, const Resources& res, float pixelsPerUnit, DrawList& out) {
   if (!g.activeInHierarchy()) return;
   for (auto& comp : g.components()) {
     if (!comp->enabled()) continue;
     if (auto* img = dynamic_cast<const Image*>(comp.get())) {
-      EmitImage(*img, g, res, out);
+      EmitImage(*img, g, res, pixelsPerUnit, out);
     } else if (auto* txt = dynamic_cast<const Text*>(comp.get())) {
       if (txt->text.empty() || txt->color.a <= 0) continue;
       Rect r = g.WorldRect();
@@ -350,12 +374,15 @@ static void EmitTree(const GameObject& g, const Resources& res, DrawList& out) {
       out.cmds.push_back(c);
     }
   }
-  for (auto& ch : g.children()) EmitTree(*ch, res, out);
+  for (auto& ch : g.children()) EmitTree(*ch, res, pixelsPerUnit, out);
 }
 
 void Engine::BuildDrawList(DrawList& out) const {
   out.Clear();
-  for (auto& r : mRoots) EmitTree(*r, resources, out);
+  // As the platform fits the view into the screen.
+  float pixelsPerUnit =
+      viewSize.x > 0 && viewSize.y > 0 ? std::min(screenWidth / viewSize.x, screenHeight / viewSize.y) : 0.0f;
+  for (auto& r : mRoots) EmitTree(*r, resources, pixelsPerUnit, out);
 }
 
 }  // namespace engine

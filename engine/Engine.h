@@ -9,6 +9,7 @@
 #include "engine/DrawList.h"
 #include "engine/GameObject.h"
 #include "engine/Random.h"
+#include "engine/RedrawTracker.h"
 #include "engine/Resources.h"
 #include "engine/Scheduler.h"
 #include "engine/Subject.h"
@@ -51,6 +52,9 @@ class Engine {
   Random random;
   Clock clock;
   Resources resources;
+  // Whether the next frame shows anything new; the platform asks for a redraw when the window
+  // needs one whatever the world did.
+  RedrawTracker redraw;
   // Size of the view in world units; the platform letterboxes it into the window.
   Vec2 viewSize{1080, 1920};
   // Pixel size of the screen (window or software surface).
@@ -128,7 +132,12 @@ class Engine {
 
   // One frame: input, Update, timers and routines, tweens, end of frame, destroys and scene load.
   void Tick(float dt);
+  // Partial fills are drawn to whole pixels of the screen: a bar that creeps on by less than a
+  // pixel draws the same picture, and so does not count as a change.
   void BuildDrawList(DrawList& out) const;
+  uint64_t DrawSignature(const DrawList& list) const {
+    return RedrawTracker::Signature(list, viewSize, screenWidth, screenHeight);
+  }
 
  private:
   void DeliverPointer(const PointerEvent& e);

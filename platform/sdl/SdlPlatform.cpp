@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -420,6 +420,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
           mWantPaused = false;
+          e.redraw.Invalidate();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          // The window system lost what we presented; the world may not have changed at all.
+          e.redraw.Invalidate();
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST: {
@@ -435,6 +440,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
           EnsureTarget();
           e.screenWidth = mPixelW;
           e.screenHeight = mPixelH;
+          e.redraw.Invalidate();
           break;
         case SDL_WINDOWEVENT_CLOSE:
           quitRequested = true;
@@ -448,6 +454,10 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
       break;
     case SDL_APP_DIDENTERFOREGROUND:
       mWantPaused = false;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      e.redraw.Invalidate();
       break;
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
@@ -502,7 +512,8 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
       fresh.push_back(c.sprite);
   // A screen's first frame may name a dozen large images; decoding them side by side is most of
   // the start-up. One thread, or one image, decodes them in the draw instead.
-  unsigned workers = std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
+  unsigned workers =
+      std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
   if (workers < 2) return;
   std::vector<SDL_Surface*> decoded(fresh.size(), nullptr);
   std::atomic<size_t> next{0};
@@ -764,6 +775,16 @@ void SdlPlatform::DrawText(const engine::DrawCmd& c, const ViewMapping& m) {
                      static_cast<int>(std::lround(pc.y)) - dst.y};
     SDL_RenderCopyEx(mRenderer, e->texture, nullptr, &dst, -c.rotation, &centre, SDL_FLIP_NONE);
   }
+}
+
+void SdlPlatform::WaitForEvent(int milliseconds) {
+  if (milliseconds <= 0) return;
+  if (mHeadless || !mInited) {
+    SDL_Delay(static_cast<Uint32>(milliseconds));
+    return;
+  }
+  // Leaves the event queued for the next poll.
+  SDL_WaitEventTimeout(nullptr, milliseconds);
 }
 
 void SdlPlatform::Present() {

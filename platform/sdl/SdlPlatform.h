@@ -66,6 +66,11 @@ class SdlPlatform {
   void Render(const engine::DrawList& list);
   void Render(const engine::DrawList& list, engine::Vec2 viewSize);
   void Present();
+  // Whether the frame last rendered can still be read back (headless, or drawn through a kept
+  // target); otherwise a screenshot must render it again.
+  bool KeepsFrame() const { return mHeadless ? mSurface != nullptr : mTarget != nullptr; }
+  // Sleeps until an event arrives (left queued for PollEvents) or the time is up.
+  void WaitForEvent(int milliseconds);
   // The frame last rendered, as a PNG.
   bool Screenshot(const std::string& pngPath, std::string* error);
 

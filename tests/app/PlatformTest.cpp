@@ -701,6 +701,36 @@ TEST_F(PlatformInputTest, OneFingerAtATimeInWorldUnits) {
   EXPECT_NEAR(probe->points[1].y, 480, 0.01f);
 }
 
+TEST_F(PlatformInputTest, EventsThatLoseTheShownPictureAskForARedraw) {
+  StartWithEngine(540, 960);
+  struct Case {
+    Uint32 type;
+    Uint8 window;  // for SDL_WINDOWEVENT
+    bool redraw;
+  } cases[] = {
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED, true},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED, true},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED, true},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_SHOWN, true},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MAXIMIZED, true},
+      {SDL_RENDER_TARGETS_RESET, 0, true},
+      {SDL_RENDER_DEVICE_RESET, 0, true},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MOVED, false},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, false},
+      {SDL_WINDOWEVENT, SDL_WINDOWEVENT_ENTER, false},
+      {SDL_MOUSEMOTION, 0, false},
+  };
+  for (const Case& c : cases) {
+    eng.redraw.Drawn(42);
+    SDL_Event ev{};
+    ev.type = c.type;
+    ev.window.event = c.window;
+    SDL_PushEvent(&ev);
+    Step();
+    EXPECT_EQ(eng.redraw.Changed(42), c.redraw) << "event " << c.type << "/" << int(c.window);
+  }
+}
+
 TEST_F(PlatformInputTest, WindowLifecycleBecomesPauseFocusAndQuit) {
   StartWithEngine(540, 960);
   struct Poll {

@@ -196,6 +196,13 @@ try {
   await sleep(600);
   await page.screenshot({ path: join(shots, 'start.png') });
   check('home leads to the start screen', true, `panels: ${start.panels}`);
+  // Once its entrance is over an unchanged screen is not drawn again, though the game runs on.
+  await sleep(1500);
+  const before = await inspect(page, 'frames');
+  await sleep(2000);
+  const after = await inspect(page, 'frames');
+  check('an unchanged start screen is not drawn again', after.ticked - before.ticked >= 30 && after.rendered === before.rendered,
+    `${after.ticked - before.ticked} frames run, ${after.rendered - before.rendered} drawn in 2 s`);
   await tap(page, 'btn_OpenDailyChallenge');
   await sleep(2000);
   const cal = await inspect(page, 'scene');
