@@ -18,6 +18,7 @@
 #include "app/Driver.h"
 #include "app/GameHooks.h"
 #include "app/Script.h"
+#include "app/WindowSettings.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
@@ -50,13 +51,17 @@ bool MakeDirs(const std::string& path) {
 
 class AppRunner : public FrameRunner {
  public:
-  AppRunner(engine::Engine& e, SdlPlatform& p, bool headless)
-      : mEngine(e), mPlatform(p), mHeadless(headless) {}
+  AppRunner(engine::Engine& e, SdlPlatform& p, bool headless, WindowSettingsKeeper* windowKeeper)
+      : mEngine(e), mPlatform(p), mHeadless(headless), mWindowKeeper(windowKeeper) {}
 
   void RunFrame(float dt) override {
     bool quit = false;
     mPlatform.PollEvents(mEngine, quit);
     if (quit) mQuitRequested = true;
+    WindowRect place;
+    if (mWindowKeeper && mPlatform.WindowedPlace(place))
+      mWindowKeeper->Frame(
+          place, std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     mEngine.Tick(dt);
     if (!mHeadless) Render();
   }
@@ -76,6 +81,7 @@ class AppRunner : public FrameRunner {
   engine::Engine& mEngine;
   SdlPlatform& mPlatform;
   bool mHeadless;
+  WindowSettingsKeeper* mWindowKeeper;
   bool mQuitRequested = false;
   engine::DrawList mList;
 };
@@ -127,6 +133,7 @@ struct AppSession {
   std::unique_ptr<engine::SaveStore> store;
   engine::Engine eng;
   GameHooks hooks;
+  std::unique_ptr<WindowSettingsKeeper> windowKeeper;
   std::unique_ptr<AppRunner> runner;
   bool headless = false;
   bool ended = false;
@@ -171,10 +178,20 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
   po.fontPath = o.font;
   po.assetsDir = assets;
   po.keepFrames = !o.script.empty();  // a script may take screenshots of the window
-  if (!platform.Init(po, &err)) return nullptr;
 
   std::string dataDir;
   if (!MakeDataDir(o, dataDir, err)) return nullptr;
+  if (o.rememberWindow && !o.headless) {
+    const std::string path = WindowSettingsPath(dataDir);
+    std::string problem;
+    std::optional<WindowRect> onFile = ReadWindowSettings(path, &problem);
+    if (!problem.empty())
+      engine::Log::Warning(path + " is not used (" + problem + "); the window opens at its default place");
+    po.fitWindow = !o.sizeGiven;
+    po.rememberedWindow = onFile;
+    s->windowKeeper = std::make_unique<WindowSettingsKeeper>(path, onFile);
+  }
+  if (!platform.Init(po, &err)) return nullptr;
   // A file that cannot be read is moved aside and a new store begins: the game must start.
   s->store = engine::SaveStore::OpenSettingAside(dataDir + "/save.db", &err, nullptr, flusher);
   if (!s->store) return nullptr;
@@ -220,7 +237,7 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
     desktop.spawner = services::SpawnProcess;
   }
 
-  s->runner = std::make_unique<AppRunner>(eng, platform, o.headless);
+  s->runner = std::make_unique<AppRunner>(eng, platform, o.headless, s->windowKeeper.get());
   platform.onKey = [e = &eng](const std::string& k) { e->PushKey(k); };
   return s;
 }
@@ -248,6 +265,7 @@ engine::LogLevel StderrLevel(const Options& o) {
 int RunApp(int argc, char** argv) {
   Options o;
   std::string err;
+  o.rememberWindow = true;
   if (!ParseArgs(argc, argv, o, err)) {
     std::fprintf(stderr, "quorbit: %s\n%s", err.c_str(), Usage().c_str());
     return 2;
@@ -323,6 +341,7 @@ AppSessionPtr StartHostedApp(const HostedOptions& h, std::string* error) {
   o.font = h.fontPath;
   o.width = h.width;
   o.height = h.height;
+  o.sizeGiven = true;
   o.scene = h.scene;
   o.now = h.now;
   o.headless = h.headless;
@@ -412,6 +431,8 @@ void EndHostedApp(AppSession& s) {
   s.ended = true;
   s.eng.SendQuit();
   s.eng.Tick(1.0f / 60.0f);
+  WindowRect place;
+  if (s.windowKeeper && s.platform.WindowedPlace(place)) s.windowKeeper->Flush(place);
 }
 
 }  // namespace quorbit

@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core tzdata
-  xvfb xauth
+  xvfb xauth xdotool x11-utils evilwm
 )
 
 missing=()

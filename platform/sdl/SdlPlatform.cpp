@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -193,12 +193,35 @@ bool SdlPlatform::InitWindow(const PlatformOptions& o, std::string* error) {
     if (error) *error = "no display available";
     return false;
   }
-  mWindow = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                             o.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = o.width, h = o.height;
+  if (o.fitWindow) {
+    std::vector<WindowRect> usable;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+      SDL_Rect r;
+      if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+        usable.push_back({r.x, r.y, r.w, r.h});
+    }
+    WindowPlacement p = PlaceWindow(usable, o.rememberedWindow);
+    if (!p.refused.empty())
+      engine::Log::Warning("the window's remembered place is not used (" + p.refused + "); it opens centred");
+    w = p.rect.w;
+    h = p.rect.h;
+    if (!usable.empty()) x = p.rect.x, y = p.rect.y;
+  }
+  mWindow = SDL_CreateWindow(o.title.c_str(), x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!mWindow) {
     engine::Log::Info(std::string("SDL window: ") + SDL_GetError());
     if (error) *error = "no display available";
     return false;
+  }
+  NoteWindowedPlace();
+  {
+    SDL_Rect d{};
+    SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(mWindow)), &d);
+    engine::Log::Info("window " + std::to_string(mWindowed.w) + "x" + std::to_string(mWindowed.h) + " at " +
+                      std::to_string(mWindowed.x) + "," + std::to_string(mWindowed.y) + " on a usable " +
+                      std::to_string(d.w) + "x" + std::to_string(d.h) + " at " + std::to_string(d.x) + "," +
+                      std::to_string(d.y));
   }
   mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!mRenderer) {
@@ -300,6 +323,42 @@ void SdlPlatform::PollEvents(engine::Engine& e, bool& quitRequested) {
   if (gQuitSignal.load()) quitRequested = true;
 }
 
+// A window manager puts a new window's frame where it was asked to, but reports the inside's
+// place: the frame's corner is kept, or the window would creep down by its title bar each start.
+void SdlPlatform::NoteWindowedPlace() {
+  if (!mWindow || Fullscreen()) return;
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(mWindow, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  SDL_GetWindowPosition(mWindow, &mWindowed.x, &mWindowed.y);
+  SDL_GetWindowSize(mWindow, &mWindowed.w, &mWindowed.h);
+  mWindowed.x -= left;
+  mWindowed.y -= top;
+}
+
+bool SdlPlatform::WindowedPlace(WindowRect& place) const {
+  if (!mWindow) return false;
+  place = mWindowed;
+  return true;
+}
+
+bool SdlPlatform::Fullscreen() const {
+  return mWindow && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlPlatform::ToggleFullscreen() {
+  if (!mWindow) return;
+  const bool full = Fullscreen();
+  NoteWindowedPlace();
+  if (SDL_SetWindowFullscreen(mWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    engine::Log::Warning(std::string("cannot switch fullscreen: ") + SDL_GetError());
+    return;
+  }
+  // Back at the size it had, whatever sizes the fullscreen passed through; the window manager
+  // puts it back in its place.
+  if (full) SDL_SetWindowSize(mWindow, mWindowed.w, mWindowed.h);
+  engine::Log::Info(full ? "window: fullscreen off" : "window: fullscreen on");
+}
+
 void SdlPlatform::Pointer(engine::Engine& e, int type, float px, float py) {
   engine::Vec2 w = Mapping(e.viewSize).PixelToWorld(px, py);
   mLastPointer = w;
@@ -371,6 +430,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
       break;
     case SDL_KEYDOWN: {
       if (ev.key.repeat) break;
+      const SDL_Keycode sym = ev.key.keysym.sym;
+      if (sym == SDLK_F11 ||
+          ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT))) {
+        ToggleFullscreen();
+        break;
+      }
       const char* name = nullptr;
       switch (ev.key.keysym.sym) {
         case SDLK_ESCAPE:
@@ -412,7 +477,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
           e.SendFocus(focus != 0);
           break;
         }
+        case SDL_WINDOWEVENT_MOVED:
+          NoteWindowedPlace();
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          NoteWindowedPlace();
           UpdatePixelSize();
           EnsureTarget();
           e.screenWidth = mPixelW;
@@ -484,7 +553,8 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
       fresh.push_back(c.sprite);
   // A screen's first frame may name a dozen large images; decoding them side by side is most of
   // the start-up. One thread, or one image, decodes them in the draw instead.
-  unsigned workers = std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
+  unsigned workers =
+      std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
   if (workers < 2) return;
   std::vector<SDL_Surface*> decoded(fresh.size(), nullptr);
   std::atomic<size_t> next{0};
