@@ -270,6 +270,7 @@ void SdlPlatform::Shutdown() {
   mRenderer = nullptr;
   if (mWindow) SDL_DestroyWindow(mWindow);
   mWindow = nullptr;
+  mWindowMoved = false;
   if (mSurface) SDL_FreeSurface(mSurface);
   mSurface = nullptr;
   if (mTtf) TTF_Quit();
@@ -323,12 +324,13 @@ void SdlPlatform::PollEvents(engine::Engine& e, bool& quitRequested) {
   if (gQuitSignal.load()) quitRequested = true;
 }
 
-// A window manager puts a new window's frame where it was asked to, but reports the inside's
-// place: the frame's corner is kept, or the window would creep down by its title bar each start.
+// The place kept is the corner a new window is asked for, which a window manager gives its
+// frame. Until the window has moved, SDL still reports that corner; once it has, the position
+// is the inside's, below the title bar: taken as it is, the window would creep down each start.
 void SdlPlatform::NoteWindowedPlace() {
   if (!mWindow || Fullscreen()) return;
   int top = 0, left = 0;
-  if (SDL_GetWindowBordersSize(mWindow, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  if (!mWindowMoved || SDL_GetWindowBordersSize(mWindow, &top, &left, nullptr, nullptr) != 0) top = left = 0;
   SDL_GetWindowPosition(mWindow, &mWindowed.x, &mWindowed.y);
   SDL_GetWindowSize(mWindow, &mWindowed.w, &mWindowed.h);
   mWindowed.x -= left;
@@ -478,6 +480,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
           break;
         }
         case SDL_WINDOWEVENT_MOVED:
+          mWindowMoved = true;
           NoteWindowedPlace();
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -143,6 +143,7 @@ class SdlPlatform {
   int mViewX = 0, mViewY = 0, mViewW = 0, mViewH = 0;  // this frame's view in pixels
   int mPixelW = 0, mPixelH = 0;
   WindowRect mWindowed;
+  bool mWindowMoved = false;  // since it was made
   std::map<std::string, SpriteTex> mSprites;
   std::map<std::string, SDL_Surface*> mScaled;
   TextCache mTexts;

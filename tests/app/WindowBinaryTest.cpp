@@ -157,22 +157,29 @@ TEST(WindowFullscreen, F11AndAltEnterGoFullscreenAndBackAndTheWindowedSizeIsKept
   if (!Have("evilwm")) GTEST_SKIP() << "needs evilwm";
   testkit::TempFolder dir("qb-xfull");
   const XSession s = RunX(dir, "1280x720", true, R"SH(
-start; resize 400 700; move 100 10; sleep 0.1; geom
+start; geom
+key F11; waitsize 1280 720; geom
+stop
+start; geom
+resize 400 700; move 100 10; sleep 0.1; geom
 key F11; waitsize 1280 720; geom
 key F11; waitsize 400 700; sleep 0.1; geom
 key alt+Return; waitsize 1280 720; geom
 stop
 start; geom; stop
 )SH");
-  ASSERT_EQ(s.geoms.size(), 5u) << s.out << s.log;
-  const quorbit::WindowRect windowed = s.geoms[0];
+  ASSERT_EQ(s.geoms.size(), 8u) << s.out << s.log;
   const quorbit::WindowRect screen{0, 0, 1280, 720};
-  EXPECT_EQ(Show(windowed), Show({100, 10, 400, 700}));
+  const quorbit::WindowRect opened = s.geoms[0], windowed = s.geoms[3];
   EXPECT_EQ(Show(s.geoms[1]), Show(screen));
-  EXPECT_EQ(Show(s.geoms[2]), Show(windowed));
-  EXPECT_EQ(Show(s.geoms[3]), Show(screen));
-  // Closed while fullscreen: it reopens as the window it was, not over the whole screen, and
-  // not moved by the window manager's frame.
-  EXPECT_EQ(Show(s.geoms[4]), Show(windowed));
-  EXPECT_EQ(s.exits, (std::vector<int>{0, 0})) << s.log;
+  // Closed while fullscreen, never moved: it reopens as the window it was, not over the whole
+  // screen, and not shifted by the window manager's frame.
+  EXPECT_EQ(Show(s.geoms[2]), Show(opened));
+  EXPECT_EQ(Show(windowed), Show({100, 10, 400, 700}));
+  EXPECT_EQ(Show(s.geoms[4]), Show(screen));
+  EXPECT_EQ(Show(s.geoms[5]), Show(windowed));
+  EXPECT_EQ(Show(s.geoms[6]), Show(screen));
+  // Moved, then closed while fullscreen: the same, at the place it was moved to.
+  EXPECT_EQ(Show(s.geoms[7]), Show(windowed));
+  EXPECT_EQ(s.exits, (std::vector<int>{0, 0, 0})) << s.log;
 }
