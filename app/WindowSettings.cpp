@@ -144,7 +144,10 @@ void WindowSettingsKeeper::Flush(const WindowRect& place) {
 
 void WindowSettingsKeeper::Write(const WindowRect& place) {
   mSeen.reset();
+  // A window shrunk below what the file may hold would only be refused at the next start.
+  WindowRect back;
   std::string err;
+  if (!ParseWindowSettings(WindowSettingsText(place), back, err)) return;
   if (!WriteWindowSettings(mPath, place, &err)) {
     if (!mFailed) engine::Log::Warning("window place not kept: " + err);
     mFailed = place;

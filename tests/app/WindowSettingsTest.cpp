@@ -1,10 +1,12 @@
 // The desktop window's size and place: fitting it to the screen, choosing between the remembered
 // place and the default, and the small file that remembers it.
 #include <gtest/gtest.h>
+#include <rapidcheck.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "app/WindowSettings.h"
 #include "platform/sdl/WindowPlacement.h"
@@ -231,4 +233,87 @@ TEST(WindowSettingsKeeper, WritesOnceTheWindowHasStayedPutAndAtTheEnd) {
   quorbit::WindowSettingsKeeper fresh(path, std::nullopt);
   fresh.Flush(start);
   EXPECT_EQ(onFile(), Show(start));
+}
+
+// Random moves, resizes, pauses, quits and kills: the file is always whole and readable, it
+// changes only to the window's present place once that has rested or at a quit, and a quit
+// always leaves the last place that the file may hold.
+struct KeeperStep {
+  KeeperStep(int k, int p, int ms) : kind(k), place(p), millis(ms) {}
+  int kind;    // 0 move or resize, 1 frames for `millis`, 2 quit and start again, 3 killed and started again
+  int place;   // index into the places below
+  int millis;  // time the frames cover
+};
+
+// A shrunk failure prints as the steps to replay.
+void showValue(const KeeperStep& s, std::ostream& os) {
+  static const char* const kKinds[] = {"place", "frames", "quit", "kill"};
+  os << kKinds[s.kind] << "(" << s.place << ", " << s.millis << " ms)";
+}
+
+TEST(WindowSettingsKeeper, TheFileHoldsAWholeRestedPlaceThroughRandomMovesQuitsAndKills) {
+  const std::vector<WindowRect> places = {{458, 36, 364, 648},  {100, 10, 400, 700}, {-200, 5, 300, 500},
+                                          {2000, 40, 364, 648}, {0, 0, 64, 64},      {10, 10, 40, 30},
+                                          {5, 5, 9000, 700},    {458, 36, 400, 700}};
+  const bool ok = rc::check("window place keeper", [&] {
+    const auto steps = *rc::gen::container<std::vector<KeeperStep>>(
+        *rc::gen::inRange(1, 40),
+        rc::gen::construct<KeeperStep>(rc::gen::inRange(0, 4),
+                                       rc::gen::inRange(0, static_cast<int>(places.size())),
+                                       rc::gen::inRange(1, 1200)));
+    testkit::TempFolder dir("qb-winprop");
+    const std::string path = quorbit::WindowSettingsPath(dir.path());
+    auto sane = [](const WindowRect& r) {
+      WindowRect back;
+      std::string why;
+      return quorbit::ParseWindowSettings(quorbit::WindowSettingsText(r), back, why);
+    };
+    auto onFile = [&]() -> std::optional<WindowRect> {
+      std::string problem;
+      auto r = quorbit::ReadWindowSettings(path, &problem);
+      RC_ASSERT(problem.empty());
+      RC_ASSERT(!std::filesystem::exists(std::filesystem::symlink_status(path + ".tmp")));
+      return r;
+    };
+    auto keeper = std::make_unique<quorbit::WindowSettingsKeeper>(path, onFile());
+    WindowRect current = places[0];
+    // The place the keeper's frames last saw, and since when: a move and back between two frames
+    // is no move to it.
+    std::optional<WindowRect> framed;
+    double now = 0, firstSeen = -1;
+    const double frame = 1.0 / 60;
+    for (const KeeperStep& s : steps) {
+      const std::optional<WindowRect> before = onFile();
+      bool flushed = false;
+      if (s.kind == 0) {
+        current = places[static_cast<size_t>(s.place)];
+      } else if (s.kind == 1) {
+        for (double end = now + s.millis / 1000.0; now < end; now += frame) {
+          if (framed != current) firstSeen = now;
+          framed = current;
+          keeper->Frame(current, now);
+        }
+      } else {
+        if (s.kind == 2) {
+          keeper->Flush(current);
+          flushed = true;
+        }
+        keeper = std::make_unique<quorbit::WindowSettingsKeeper>(path, onFile());
+        framed.reset();
+        firstSeen = -1;
+      }
+      const std::optional<WindowRect> after = onFile();
+      const bool rested =
+          framed == current && now - frame - firstSeen >= quorbit::WindowSettingsKeeper::kSettleSeconds;
+      if (after != before) {
+        // Only ever the present place, and only once it rested or at a quit.
+        RC_ASSERT(after == std::optional<WindowRect>(current));
+        RC_ASSERT(rested || flushed);
+      }
+      if ((flushed || (s.kind == 1 && rested)) && sane(current))
+        RC_ASSERT(after == std::optional<WindowRect>(current));
+      if (!sane(current) && after) RC_ASSERT(after == before);
+    }
+  });
+  EXPECT_TRUE(ok);
 }
