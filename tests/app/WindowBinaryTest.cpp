@@ -2,6 +2,7 @@
 // test is one X session driven by a small shell script (xdotool moves and types, xwininfo
 // reads the window's place as the X server has it).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -42,7 +43,10 @@ start() {
   starts=$((starts + 1))
   "$BIN" --data-dir "$DATA" --seed 1 -v "$@" </dev/null 2>>"$LOG" & pid=$!
   for i in $(seq 200); do
-    wid=$(xdotool search --onlyvisible --name '^Quorbit$' 2>/dev/null | head -n1)
+    # A start that failed ends the session: nothing after it would mean anything.
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; echo "died $?"; exit 1; }
+    # By process: the last run's window may not be gone yet.
+    wid=$(xdotool search --onlyvisible --pid "$pid" --name '^Quorbit$' 2>/dev/null | head -n1)
     [ -n "$wid" ] && [ "$(grep -c 'crash reporter: ready' "$LOG")" -ge "$starts" ] && break
     sleep 0.05
   done
@@ -54,13 +58,19 @@ crash() { kill -KILL "$pid"; wait "$pid" 2>/dev/null; }
 key() { xdotool windowfocus --sync "$wid"; xdotool key "$1"; }
 resize() { xdotool windowsize --sync "$wid" "$1" "$2"; }
 move() { xdotool windowmove --sync "$wid" "$1" "$2"; }
-waitsize() { for i in $(seq 60); do [ "$(size)" = "$1 $2" ] && break; sleep 0.05; done; }
-waitlog() { for i in $(seq 60); do grep -q "$1" "$LOG" && break; sleep 0.05; done; }
+waitsize() { for i in $(seq 200); do [ "$(size)" = "$1 $2" ] && break; sleep 0.05; done; }
+waitlog() { for i in $(seq 200); do grep -q "$1" "$LOG" && break; sleep 0.05; done; }
 )SH" << body << "\n";
-  const std::string cmd =
-      std::string(wm ? "WM=1 " : "") +
-      "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a -s '-screen 0 " + screen +
-      "x24' sh '" + script + "' 2>&1";
+  // Tests run side by side, each its own process: xvfb-run -a alone would have them race for the
+  // same free server number, and one session's server would end under another's game. Without
+  // -noreset the server resets when the game, its only client, quits, and refuses the next start
+  // for a moment.
+  static int sessions = 0;
+  const int server = 200 + static_cast<int>((::getpid() * 16 + sessions++) % 5000);
+  const std::string cmd = std::string(wm ? "WM=1 " : "") +
+                          "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a -n " +
+                          std::to_string(server) + " -s '-noreset -screen 0 " + screen + "x24' sh '" +
+                          script + "' 2>&1";
   XSession s;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return s;
