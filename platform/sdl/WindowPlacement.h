@@ -24,7 +24,7 @@ WindowRect FitWindow(const WindowRect& usable);
 // Chooses the window's place among the displays' usable areas (the first is the primary):
 // a forced size (w, h > 0) centred on the primary, else the remembered place when it fits the
 // display it mostly lies on (pulled inside it if it hangs over an edge), else the fitted default.
-// Without any display known it keeps 540 x 960 at 0, 0.
+// Without any display known it keeps 540 x 960 (the system places it).
 WindowPlacement PlaceWindow(const std::vector<WindowRect>& usable,
                             const std::optional<WindowRect>& remembered, int forcedW = 0, int forcedH = 0);
 
