@@ -279,7 +279,8 @@ TEST(WindowSettingsKeeper, TheFileHoldsAWholeRestedPlaceThroughRandomMovesQuitsA
     WindowRect current = places[0];
     // The place the keeper's frames last saw, and since when: a move and back between two frames
     // is no move to it.
-    std::optional<WindowRect> framed;
+    bool haveFramed = false;
+    WindowRect framed;
     double now = 0, firstSeen = -1;
     const double frame = 1.0 / 60;
     for (const KeeperStep& s : steps) {
@@ -289,7 +290,8 @@ TEST(WindowSettingsKeeper, TheFileHoldsAWholeRestedPlaceThroughRandomMovesQuitsA
         current = places[static_cast<size_t>(s.place)];
       } else if (s.kind == 1) {
         for (double end = now + s.millis / 1000.0; now < end; now += frame) {
-          if (framed != current) firstSeen = now;
+          if (!haveFramed || framed != current) firstSeen = now;
+          haveFramed = true;
           framed = current;
           keeper->Frame(current, now);
         }
@@ -299,12 +301,12 @@ TEST(WindowSettingsKeeper, TheFileHoldsAWholeRestedPlaceThroughRandomMovesQuitsA
           flushed = true;
         }
         keeper = std::make_unique<quorbit::WindowSettingsKeeper>(path, onFile());
-        framed.reset();
+        haveFramed = false;
         firstSeen = -1;
       }
       const std::optional<WindowRect> after = onFile();
-      const bool rested =
-          framed == current && now - frame - firstSeen >= quorbit::WindowSettingsKeeper::kSettleSeconds;
+      const bool rested = haveFramed && framed == current &&
+                          now - frame - firstSeen >= quorbit::WindowSettingsKeeper::kSettleSeconds;
       if (after != before) {
         // Only ever the present place, and only once it rested or at a quit.
         RC_ASSERT(after == std::optional<WindowRect>(current));
