@@ -26,6 +26,7 @@
 #include "app/GameHooks.h"
 #include "app/Script.h"
 #include "app/SessionRecorder.h"
+#include "app/WindowSettings.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SaveStore.h"
@@ -75,8 +76,13 @@ std::string ReserveShotFile(const std::string& dir) {
 
 class AppRunner : public FrameRunner {
  public:
-  AppRunner(engine::Engine& e, SdlPlatform& p, bool headless, std::string dataDir)
-      : mEngine(e), mPlatform(p), mHeadless(headless), mDataDir(std::move(dataDir)) {}
+  AppRunner(engine::Engine& e, SdlPlatform& p, bool headless, std::string dataDir,
+            WindowSettingsKeeper* windowKeeper)
+      : mEngine(e),
+        mPlatform(p),
+        mHeadless(headless),
+        mDataDir(std::move(dataDir)),
+        mWindowKeeper(windowKeeper) {}
 
   void RunFrame(float dt) override {
     Poll();
@@ -92,6 +98,10 @@ class AppRunner : public FrameRunner {
     bool quit = false;
     mPlatform.PollEvents(mEngine, quit);
     if (quit) mQuitRequested = true;
+    WindowRect place;
+    if (mWindowKeeper && mPlatform.WindowedPlace(place))
+      mWindowKeeper->Frame(
+          place, std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
   }
   void Draw() {
     if (mHeadless) return;
@@ -145,6 +155,7 @@ class AppRunner : public FrameRunner {
   SdlPlatform& mPlatform;
   bool mHeadless;
   std::string mDataDir;
+  WindowSettingsKeeper* mWindowKeeper;
   bool mQuitRequested = false;
   bool mShotWanted = false;
   engine::DrawList mList;
@@ -200,6 +211,7 @@ struct AppSession {
   std::unique_ptr<engine::SaveStore> store;
   engine::Engine eng;
   GameHooks hooks;
+  std::unique_ptr<WindowSettingsKeeper> windowKeeper;
   std::unique_ptr<AppRunner> runner;
   bool headless = false;
   bool ended = false;
@@ -279,10 +291,20 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
   po.fontPath = o.font;
   po.assetsDir = assets;
   po.keepFrames = !o.script.empty();  // a script may take screenshots of the window
-  if (!platform.Init(po, &err)) return nullptr;
 
   std::string dataDir;
   if (!MakeDataDir(o, dataDir, err)) return nullptr;
+  if (o.rememberWindow && !o.headless) {
+    const std::string path = WindowSettingsPath(dataDir);
+    std::string problem;
+    std::optional<WindowRect> onFile = ReadWindowSettings(path, &problem);
+    if (!problem.empty())
+      engine::Log::Warning(path + " is not used (" + problem + "); the window opens at its default place");
+    po.fitWindow = !o.sizeGiven;
+    po.rememberedWindow = onFile;
+    s->windowKeeper = std::make_unique<WindowSettingsKeeper>(path, onFile);
+  }
+  if (!platform.Init(po, &err)) return nullptr;
   // A file that cannot be read is moved aside and a new store begins: the game must start.
   s->store = engine::SaveStore::OpenSettingAside(dataDir + "/save.db", &err, nullptr, flusher);
   if (!s->store) return nullptr;
@@ -352,7 +374,7 @@ std::unique_ptr<AppSession> StartSession(const Options& o, const engine::SaveSto
     desktop.spawner = services::SpawnProcess;
   }
 
-  s->runner = std::make_unique<AppRunner>(eng, platform, o.headless, dataDir);
+  s->runner = std::make_unique<AppRunner>(eng, platform, o.headless, dataDir, s->windowKeeper.get());
   platform.onKey = [e = &eng](const std::string& k) { e->PushKey(k); };
   platform.onScreenshotKey = [r = s->runner.get()] { r->WantScreenshot(); };
   return s;
@@ -381,6 +403,7 @@ engine::LogLevel StderrLevel(const Options& o) {
 int RunApp(int argc, char** argv) {
   Options o;
   std::string err;
+  o.rememberWindow = true;
   if (!ParseArgs(argc, argv, o, err)) {
     std::fprintf(stderr, "quorbit: %s\n%s", err.c_str(), Usage().c_str());
     return 2;
@@ -512,6 +535,7 @@ AppSessionPtr StartHostedApp(const HostedOptions& h, std::string* error) {
   o.font = h.fontPath;
   o.width = h.width;
   o.height = h.height;
+  o.sizeGiven = true;
   o.scene = h.scene;
   o.now = h.now;
   o.headless = h.headless;
@@ -617,6 +641,8 @@ void EndHostedApp(AppSession& s) {
   s.ended = true;
   s.eng.SendQuit();
   s.eng.Tick(1.0f / 60.0f);
+  WindowRect place;
+  if (s.windowKeeper && s.platform.WindowedPlace(place)) s.windowKeeper->Flush(place);
 }
 
 }  // namespace quorbit

@@ -41,6 +41,7 @@ bool TakeSize(Options& o, const std::string& v, std::string& err) {
     return err = "--size needs WxH between 64 and 8192, got \"" + v + "\"", false;
   o.width = w;
   o.height = h;
+  o.sizeGiven = true;
   return true;
 }
 
@@ -60,7 +61,8 @@ const std::vector<CommandLineOption>& CommandLineOptions() {
       {"--now", nullptr, "YYYY-MM-DDTHH:MM:SS", "start the local clock here; it then follows game time",
        TakeNow},
       {"--scene", nullptr, "N", "start in scene N right after the root's start-up", TakeScene},
-      {"--size", nullptr, "WxH", "the window size in pixels (64 to 8192 each; default 540x960)", TakeSize},
+      {"--size", nullptr, "WxH", "the window size in pixels (64 to 8192 each; default: fits the screen)",
+       TakeSize},
       {"--font", nullptr, "PATH", "the font file to draw text with",
        [](Options& o, const std::string& v, std::string&) { return o.font = v, true; }},
       {"--assets", nullptr, "DIR", "the folder of the game's assets",

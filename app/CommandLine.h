@@ -15,6 +15,9 @@ struct Options {
   std::string now;
   int scene = -1;
   int width = 540, height = 960;
+  bool sizeGiven = false;  // --size: the window takes it instead of fitting the screen
+  // A window run of the desktop game keeps the window's place in the data folder.
+  bool rememberWindow = false;
   std::string font;
   std::string assets;
   bool help = false;     // --help: print the usage and stop

@@ -10,9 +10,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev librapidcheck-dev
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core tzdata
-  xvfb xauth xdotool
-  # the man page; the checks of the installed desktop entry, metainfo and window icon
-  help2man desktop-file-utils appstream x11-utils
+  # the window tests: a virtual X server, keys, geometry, and a small window manager for fullscreen
+  xvfb xauth xdotool x11-utils evilwm
+  # the man page; the checks of the installed desktop entry and metainfo
+  help2man desktop-file-utils appstream
 )
 
 missing=()

@@ -207,12 +207,35 @@ bool SdlPlatform::InitWindow(const PlatformOptions& o, std::string* error) {
     if (error) *error = "no display available";
     return false;
   }
-  mWindow = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                             o.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = o.width, h = o.height;
+  if (o.fitWindow) {
+    std::vector<WindowRect> usable;
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+      SDL_Rect r;
+      if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+        usable.push_back({r.x, r.y, r.w, r.h});
+    }
+    WindowPlacement p = PlaceWindow(usable, o.rememberedWindow);
+    if (!p.refused.empty())
+      engine::Log::Warning("the window's remembered place is not used (" + p.refused + "); it opens centred");
+    w = p.rect.w;
+    h = p.rect.h;
+    if (!usable.empty()) x = p.rect.x, y = p.rect.y;
+  }
+  mWindow = SDL_CreateWindow(o.title.c_str(), x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!mWindow) {
     engine::Log::Info(std::string("SDL window: ") + SDL_GetError());
     if (error) *error = "no display available";
     return false;
+  }
+  NoteWindowedPlace();
+  {
+    SDL_Rect d{};
+    SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(mWindow)), &d);
+    engine::Log::Info("window " + std::to_string(mWindowed.w) + "x" + std::to_string(mWindowed.h) + " at " +
+                      std::to_string(mWindowed.x) + "," + std::to_string(mWindowed.y) + " on a usable " +
+                      std::to_string(d.w) + "x" + std::to_string(d.h) + " at " + std::to_string(d.x) + "," +
+                      std::to_string(d.y));
   }
   mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!mRenderer) {
@@ -261,6 +284,7 @@ void SdlPlatform::Shutdown() {
   mRenderer = nullptr;
   if (mWindow) SDL_DestroyWindow(mWindow);
   mWindow = nullptr;
+  mWindowMoved = false;
   if (mSurface) SDL_FreeSurface(mSurface);
   mSurface = nullptr;
   if (mTtf) TTF_Quit();
@@ -312,6 +336,43 @@ void SdlPlatform::PollEvents(engine::Engine& e, bool& quitRequested) {
   // which must not pause and resume the game at start-up.
   SetPaused(e, mWantPaused);
   if (gQuitSignal.load()) quitRequested = true;
+}
+
+// The place kept is the corner a new window is asked for, which a window manager gives its
+// frame. Until the window has moved, SDL still reports that corner; once it has, the position
+// is the inside's, below the title bar: taken as it is, the window would creep down each start.
+void SdlPlatform::NoteWindowedPlace() {
+  if (!mWindow || Fullscreen()) return;
+  int top = 0, left = 0;
+  if (!mWindowMoved || SDL_GetWindowBordersSize(mWindow, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  SDL_GetWindowPosition(mWindow, &mWindowed.x, &mWindowed.y);
+  SDL_GetWindowSize(mWindow, &mWindowed.w, &mWindowed.h);
+  mWindowed.x -= left;
+  mWindowed.y -= top;
+}
+
+bool SdlPlatform::WindowedPlace(WindowRect& place) const {
+  if (!mWindow) return false;
+  place = mWindowed;
+  return true;
+}
+
+bool SdlPlatform::Fullscreen() const {
+  return mWindow && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlPlatform::ToggleFullscreen() {
+  if (!mWindow) return;
+  const bool full = Fullscreen();
+  NoteWindowedPlace();
+  if (SDL_SetWindowFullscreen(mWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    engine::Log::Warning(std::string("cannot switch fullscreen: ") + SDL_GetError());
+    return;
+  }
+  // Back at the size it had, whatever sizes the fullscreen passed through; the window manager
+  // puts it back in its place.
+  if (full) SDL_SetWindowSize(mWindow, mWindowed.w, mWindowed.h);
+  engine::Log::Info(full ? "window: fullscreen off" : "window: fullscreen on");
 }
 
 void SdlPlatform::Pointer(engine::Engine& e, int type, float px, float py) {
@@ -385,8 +446,14 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
       break;
     case SDL_KEYDOWN: {
       if (ev.key.repeat) break;
-      if (ev.key.keysym.sym == SDLK_F12) {
+      const SDL_Keycode sym = ev.key.keysym.sym;
+      if (sym == SDLK_F12) {
         if (onScreenshotKey) onScreenshotKey();
+        break;
+      }
+      if (sym == SDLK_F11 ||
+          ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (ev.key.keysym.mod & KMOD_ALT))) {
+        ToggleFullscreen();
         break;
       }
       const char* name = nullptr;
@@ -435,7 +502,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
           e.SendFocus(focus != 0);
           break;
         }
+        case SDL_WINDOWEVENT_MOVED:
+          mWindowMoved = true;
+          NoteWindowedPlace();
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          NoteWindowedPlace();
           UpdatePixelSize();
           EnsureTarget();
           e.screenWidth = mPixelW;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Audio.h"
@@ -11,6 +12,7 @@
 #include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/TextCache.h"
 #include "platform/sdl/ViewMapping.h"
+#include "platform/sdl/WindowPlacement.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -33,6 +35,10 @@ struct PlatformOptions {
   // Window mode: draw each frame into a texture first, so a screenshot can still read it after
   // it was presented (the script driver). Costs a full-screen copy a frame; off otherwise.
   bool keepFrames = false;
+  // Window mode: a size that fits the screen instead of width x height, at the remembered place
+  // when that still fits a display.
+  bool fitWindow = false;
+  std::optional<WindowRect> rememberedWindow;
 };
 
 // The SDL side of the game: window or headless surface, input, lifecycle, drawing and sound.
@@ -84,6 +90,12 @@ class SdlPlatform {
   static bool QuitSignalled();
   // The window (nullptr headless), for the app's own window settings.
   SDL_Window* Window() const { return mWindow; }
+  // The window's place when it is not fullscreen (the last one before it went fullscreen);
+  // false headless.
+  bool WindowedPlace(WindowRect& place) const;
+  // Desktop fullscreen and back (F11, Alt+Enter); the view stays letterboxed.
+  void ToggleFullscreen();
+  bool Fullscreen() const;
 
   engine::Color letterboxColor{0.04f, 0.04f, 0.06f, 1};
   engine::Color viewBackground{0.13f, 0.14f, 0.2f, 1};
@@ -100,6 +112,7 @@ class SdlPlatform {
   bool InitWindow(const PlatformOptions& o, std::string* error);
   bool InitHeadless(const PlatformOptions& o, std::string* error);
   void UpdatePixelSize();
+  void NoteWindowedPlace();
   void EnsureTarget();
   void HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quitRequested);
   void Pointer(engine::Engine& e, int type, float px, float py);
@@ -136,6 +149,8 @@ class SdlPlatform {
   int mTargetW = 0, mTargetH = 0;
   int mViewX = 0, mViewY = 0, mViewW = 0, mViewH = 0;  // this frame's view in pixels
   int mPixelW = 0, mPixelH = 0;
+  WindowRect mWindowed;
+  bool mWindowMoved = false;  // since it was made
   std::map<std::string, SpriteTex> mSprites;
   std::map<std::string, SDL_Surface*> mScaled;
   TextCache mTexts;

@@ -10,6 +10,7 @@
 #include "engine/SaveStore.h"
 #include "tests/app/RecordedGame.h"
 #include "tests/app/RunBinary.h"
+#include "tests/common/Xvfb.h"
 
 namespace {
 
@@ -67,10 +68,8 @@ TEST(RecordedWindowSession, ReplaysHeadlessToTheBoardTheWindowStoredAtItsQuit) {
   ASSERT_TRUE(testkit::PrepareRoundFolder(window, testkit::kTwoThrees, "--scene 2"));
 
   std::ofstream(dir / "session.sh") << SessionScript(window, dir / "r.txt", dir / "window-stderr.txt");
-  const std::string cmd =
-      "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a -s '-screen 0 "
-      "1280x1024x24' sh '" +
-      (dir / "session.sh") + "' >'" + (dir / "xvfb.txt") + "' 2>&1";
+  const std::string cmd = testing_support::XvfbRun("1280x1024") + "sh '" + (dir / "session.sh") + "' >'" +
+                          (dir / "xvfb.txt") + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0)
       << testkit::ReadFile(dir / "xvfb.txt") << testkit::ReadFile(dir / "window-stderr.txt");
 

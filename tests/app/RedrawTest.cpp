@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/app/RunBinary.h"
+#include "tests/common/Xvfb.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ BinaryRun RunInWindow(const std::string& script, const std::string& dataDir,
   std::filesystem::create_directories(dataDir);
   const std::string scriptFile = dataDir + "/script.txt";
   std::ofstream(scriptFile) << script;
-  const std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a '" +
-                          std::string(QUORBIT_BINARY) + "' --script '" + scriptFile + "' --data-dir '" +
-                          dataDir + "' " + extraArgs + " 2>'" + dataDir + "/stderr.txt'";
+  const std::string cmd = testing_support::XvfbRun() + "'" + std::string(QUORBIT_BINARY) + "' --script '" +
+                          scriptFile + "' --data-dir '" + dataDir + "' " + extraArgs + " 2>'" + dataDir +
+                          "/stderr.txt'";
   BinaryRun r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;

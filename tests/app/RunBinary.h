@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/common/Files.h"
+#include "tests/common/Xvfb.h"
 
 // Runs the real quorbit binary headless on a script and collects its stdout lines.
 struct BinaryRun {
@@ -94,8 +95,7 @@ inline ArgsRun RunArgs(const std::string& args, const std::string& dir, const st
                           << "for i in $(seq 300); do [ -d '" << windowData
                           << "/crashes' ] && break; sleep 0.1; done\n"
                           << "sleep 1; kill -TERM $pid; wait $pid\n";
-    cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a sh '" + runner + "' 2>'" +
-          errFile + "'";
+    cmd = testing_support::XvfbRun() + "sh '" + runner + "' 2>'" + errFile + "'";
   }
   ArgsRun r;
   FILE* p = popen(cmd.c_str(), "r");

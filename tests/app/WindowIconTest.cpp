@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/common/Files.h"
+#include "tests/common/Xvfb.h"
 
 namespace fs = std::filesystem;
 
@@ -33,8 +34,7 @@ WindowRun RunWindow(const std::string& dir, const std::string& assets) {
                         << "sleep 0.5\n"
                         << "xprop -name Quorbit -f _NET_WM_ICON 32c '=$0,$1\\n' _NET_WM_ICON 2>&1\n"
                         << "kill -TERM $pid; wait $pid\n";
-  const std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a sh '" +
-                          script + "' 2>'" + dir + "/xvfb-stderr.txt'";
+  const std::string cmd = testing_support::XvfbRun() + "sh '" + script + "' 2>'" + dir + "/xvfb-stderr.txt'";
   WindowRun r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
