@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -297,7 +298,55 @@ bool Engine::LoadSceneImmediate(int index) {
   return LoadSceneNow(index);
 }
 
-static void EmitImage(const Image& img, const GameObject& g, const Resources& res, DrawList& out) {
+namespace {
+
+void Turn2(float deg, float& x, float& y) {
+  float r = deg * 3.14159265358979f / 180.0f;
+  float c = std::cos(r), s = std::sin(r);
+  float nx = x * c - y * s, ny = x * s + y * c;
+  x = nx;
+  y = ny;
+}
+
+// The draw-only scale, turn and opacity of the objects above: p -> a * R(turn) * p + b.
+struct DrawView {
+  float a = 1, turn = 0, bx = 0, by = 0, alpha = 1;
+  bool Plain() const { return a == 1 && turn == 0 && bx == 0 && by == 0 && alpha == 1; }
+  void Map(float& x, float& y) const {
+    if (turn != 0) Turn2(turn, x, y);
+    x = a * x + bx;
+    y = a * y + by;
+  }
+  // Adds an object's own scale and turn about its world position c.
+  DrawView Under(const GameObject& g) const {
+    DrawView v = *this;
+    v.alpha *= g.drawAlpha;
+    if (g.drawScale == 1 && g.drawTurn == 0) return v;
+    Vec3 c = g.WorldPosition();
+    // c - k R(phi) c, then through this view's linear part.
+    float kx = c.x, ky = c.y;
+    if (g.drawTurn != 0) Turn2(g.drawTurn, kx, ky);
+    float dx = c.x - g.drawScale * kx, dy = c.y - g.drawScale * ky;
+    if (turn != 0) Turn2(turn, dx, dy);
+    v.bx = a * dx + bx;
+    v.by = a * dy + by;
+    v.a = a * g.drawScale;
+    v.turn = turn + g.drawTurn;
+    return v;
+  }
+  void Apply(DrawCmd& c) const {
+    if (Plain()) return;
+    Map(c.cx, c.cy);
+    c.w *= a;
+    c.h *= a;
+    c.rotation += turn;
+    c.color.a *= alpha;
+    c.drawScale = a;
+  }
+};
+
+void EmitImage(const Image& img, const GameObject& g, const Resources& res, const DrawView& v,
+               DrawList& out) {
   Rect r = g.WorldRect();
   if ((r.w == 0 || r.h == 0) && !img.sprite.empty()) {
     Vec2 s = res.SpriteSize(img.sprite);
@@ -319,15 +368,21 @@ static void EmitImage(const Image& img, const GameObject& g, const Resources& re
   c.fillMethod = img.fillMethod;
   c.fillClockwise = img.fillClockwise;
   c.cornerRadius = img.cornerRadius;
+  v.Apply(c);
+  if (c.color.a <= 0) return;
   out.cmds.push_back(c);
 }
 
-static void EmitTree(const GameObject& g, const Resources& res, DrawList& out) {
-  if (!g.activeInHierarchy()) return;
+// `ghost`: drawn because an object above is, though inactive; then each object's own switch counts.
+void EmitTree(const GameObject& g, const Resources& res, const DrawView& view, bool ghost, DrawList& out) {
+  if (!g.activeInHierarchy() && !(ghost && g.activeSelf()) && !g.drawWhileInactive) return;
+  ghost = ghost || !g.activeInHierarchy();
+  const DrawView v = view.Under(g);
+  if (v.alpha <= 0) return;
   for (auto& comp : g.components()) {
     if (!comp->enabled()) continue;
     if (auto* img = dynamic_cast<const Image*>(comp.get())) {
-      EmitImage(*img, g, res, out);
+      EmitImage(*img, g, res, v, out);
     } else if (auto* txt = dynamic_cast<const Text*>(comp.get())) {
       if (txt->text.empty() || txt->color.a <= 0) continue;
       Rect r = g.WorldRect();
@@ -342,15 +397,19 @@ static void EmitTree(const GameObject& g, const Resources& res, DrawList& out) {
       c.color = txt->color;
       Vec3 ws = g.WorldScale();
       c.textScale = std::fabs(ws.y);
+      v.Apply(c);
+      if (c.color.a <= 0) continue;
       out.cmds.push_back(c);
     }
   }
-  for (auto& ch : g.children()) EmitTree(*ch, res, out);
+  for (auto& ch : g.children()) EmitTree(*ch, res, v, ghost, out);
 }
+
+}  // namespace
 
 void Engine::BuildDrawList(DrawList& out) const {
   out.Clear();
-  for (auto& r : mRoots) EmitTree(*r, resources, out);
+  for (auto& r : mRoots) EmitTree(*r, resources, DrawView{}, false, out);
 }
 
 }  // namespace engine

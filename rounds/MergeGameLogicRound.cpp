@@ -20,6 +20,7 @@
 #include "frame/GameManager.h"
 #include "frame/LogManager.h"
 #include "frame/NexmoorEvents.h"
+#include "frame/PopupMotion.h"
 #include "frame/UIFacade.h"
 #include "frame/UIManger.h"
 #include "player/PlayerData.h"
@@ -111,6 +112,14 @@ void MergeGameLogic::Awake() {
   playerData = playerManager ? playerManager->GetPlayerData() : nullptr;
   if (!playerManager) engine::Log::Error("MergeGameLogic: no player manager; the board stays empty");
   ResolveMissingSceneRefs();
+  // Every popup, and the mask behind them, comes and goes with a short motion of its picture.
+  for (const frame::SceneRef<MergeGameLogic>& r : kSceneRefs) {
+    engine::GameObject* g = (this->*r.member).get();
+    const bool mask = r.member == &MergeGameLogic::pnl_PopupMask;
+    if (!g || (r.role != frame::SceneRefRole::Popup && !mask) || g->GetComponent<frame::PopupMotion>())
+      continue;
+    g->AddComponent<frame::PopupMotion>()->scales = !mask;
+  }
   InitEvents();
 }
 

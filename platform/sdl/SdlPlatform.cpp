@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -484,7 +484,8 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
       fresh.push_back(c.sprite);
   // A screen's first frame may name a dozen large images; decoding them side by side is most of
   // the start-up. One thread, or one image, decodes them in the draw instead.
-  unsigned workers = std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
+  unsigned workers =
+      std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
   if (workers < 2) return;
   std::vector<SDL_Surface*> decoded(fresh.size(), nullptr);
   std::atomic<size_t> next{0};
@@ -655,7 +656,9 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
   if (c.rotation == 0) {
     SDL_Rect whole{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
                    static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))};
-    bool plain = col.r == 255 && col.g == 255 && col.b == 255 && col.a == 255;
+    // A passing draw scale goes to the renderer: a copy scaled once per frame size would be
+    // made afresh in every frame of it.
+    bool plain = col.r == 255 && col.g == 255 && col.b == 255 && col.a == 255 && c.drawScale == 1;
     SDL_Surface* blit = nullptr;
     SDL_Rect from = src;
     if (t.surface && plain && whole.w == src.w && whole.h == src.h) {
@@ -724,8 +727,10 @@ void SdlPlatform::DrawText(const engine::DrawCmd& c, const ViewMapping& m) {
   if (!t || t->text.empty()) return;
   int px = static_cast<int>(std::lround(t->fontSize * c.textScale * m.scale));
   if (px < 1) return;
-  int boxW = static_cast<int>(std::lround(c.w * m.scale)),
-      boxH = static_cast<int>(std::lround(c.h * m.scale));
+  // Made at the still size and scaled on the way, so a press or an entrance renders no new text.
+  const float ds = c.drawScale > 0 ? c.drawScale : 1;
+  int boxW = static_cast<int>(std::lround(c.w / ds * m.scale)),
+      boxH = static_cast<int>(std::lround(c.h / ds * m.scale));
   const TextCache::Entry* e =
       mTexts.Get(t->text, px, t->bold, t->align, boxW, boxH, mFrame, SDL_GetTicks64());
   if (!e) return;
@@ -733,6 +738,15 @@ void SdlPlatform::DrawText(const engine::DrawCmd& c, const ViewMapping& m) {
   SDL_SetTextureColorMod(e->texture, col.r, col.g, col.b);
   SDL_SetTextureAlphaMod(e->texture, col.a);
   engine::Vec2 pc = m.WorldToPixel(c.cx, c.cy);
+  if (ds != 1) {
+    float dx = -e->w / 2.0f;
+    if (t->align == engine::TextAlign::Left) dx = -boxW / 2.0f;
+    if (t->align == engine::TextAlign::Right) dx = boxW / 2.0f - e->w;
+    SDL_FRect dst{pc.x + dx * ds, pc.y - e->h * ds / 2.0f, e->w * ds, e->h * ds};
+    SDL_FPoint centre{pc.x - dst.x, pc.y - dst.y};
+    SDL_RenderCopyExF(mRenderer, e->texture, nullptr, &dst, -c.rotation, &centre, SDL_FLIP_NONE);
+    return;
+  }
   float x = pc.x - e->w / 2.0f;
   if (t->align == engine::TextAlign::Left) x = pc.x - boxW / 2.0f;
   if (t->align == engine::TextAlign::Right) x = pc.x + boxW / 2.0f - e->w;
