@@ -2,7 +2,6 @@
 // runs (pre.js); from here the browser calls one engine frame per animation frame.
 #include <emscripten.h>
 #include <emscripten/html5.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -27,6 +26,8 @@ int quorbit_web_open_url(const char* address);
 int quorbit_web_vibrate(int milliseconds);
 // library.js: the text to the clipboard; 1 when the browser has a clipboard to ask.
 int quorbit_web_copy_text(const char* text);
+// library.js: the browser's share sheet; 1 when there is one and it took the text.
+int quorbit_web_share(const char* text);
 }
 
 namespace {
@@ -54,8 +55,10 @@ void LayOutFullBoard() {
     int row = cell / 6, col = cell % 6;
     err = h.board({"put", std::to_string(cell), std::to_string(1 + (col * 3 + row * 7) % 19)});
   }
-  for (int cell = 0; cell + 1 < 42 && err.empty(); cell += 8) err = h.board({"link", std::to_string(cell), std::to_string(cell + 1)});
-  if (!err.empty()) std::fprintf(stderr, "quorbit: the measurement board could not be laid out: %s\n", err.c_str());
+  for (int cell = 0; cell + 1 < 42 && err.empty(); cell += 8)
+    err = h.board({"link", std::to_string(cell), std::to_string(cell + 1)});
+  if (!err.empty())
+    std::fprintf(stderr, "quorbit: the measurement board could not be laid out: %s\n", err.c_str());
 }
 
 void Measure(double ms) {
@@ -71,7 +74,8 @@ void Measure(double ms) {
   for (double v : t) sum += v;
   double seconds = (emscripten_get_now() - gMeasureStartMs) / 1000.0;
   std::printf(
-      "frame-stats {\"frames\":%d,\"mean_ms\":%.3f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"max_ms\":%.3f,\"fps\":%.1f}\n",
+      "frame-stats "
+      "{\"frames\":%d,\"mean_ms\":%.3f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"max_ms\":%.3f,\"fps\":%.1f}\n",
       kMeasured, sum / kMeasured, t[kMeasured / 2], t[kMeasured * 95 / 100], t.back(), kMeasured / seconds);
   gTimes.push_back(0);  // printed once
 }
@@ -106,7 +110,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quorbit_web_visible(int visible) {
 // stays valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quorbit_web_inspect(const char* what) {
   static std::string last;
-  last = gSession ? quorbit::HostedInspect(*gSession, what ? what : "") : R"({"error":"the game has not started"})";
+  last = gSession ? quorbit::HostedInspect(*gSession, what ? what : "")
+                  : R"({"error":"the game has not started"})";
   return last.c_str();
 }
 
@@ -139,11 +144,12 @@ int main() {
   hooks.playerSet({"isNewUser", "false"});
   hooks.playerSet({"dailyChallengeShowTimes", "3"});
 #endif
-  // The device as a browser offers it: vibration where there is one, the clipboard, links in a
-  // new tab.
+  // The device as a browser offers it: vibration where there is one, its share sheet or else the
+  // clipboard, links in a new tab.
   auto& device = services::NativeManager::Desktop();
   device.hooks.rumble = [](int ms) { return quorbit_web_vibrate(ms) != 0; };
   device.hooks.setClipboard = [](const char* text) { return quorbit_web_copy_text(text) != 0; };
+  device.hooks.shareSheet = [](const char* text) { return quorbit_web_share(text) != 0; };
   device.spawner = [](const std::vector<std::string>& argv) {
     return argv.size() == 2 && argv[0] == "xdg-open" && quorbit_web_open_url(argv[1].c_str()) != 0;
   };
