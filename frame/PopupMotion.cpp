@@ -29,7 +29,7 @@ void PopupMotion::OnEnable() {
   if (scales) {
     // Bounded: a queue left by an engine that ran longer (tests make many) must not hold it back.
     delay = static_cast<float>(std::clamp(queueEnd - eng.time.time, 0.0, 0.5));
-    queueEnd = eng.time.time + delay + open.Duration;
+    queueEnd = mQueuedUntil = eng.time.time + delay + open.Duration;
   }
   g->drawScale = from;
   g->drawAlpha = 0;
@@ -50,6 +50,9 @@ void PopupMotion::OnDisable() {
   if (!engine::Engine::HasCurrent()) return;
   engine::GameObject* g = gameObject();
   mTween.Kill();
+  // Closed before it was in: the next popup need not wait for it.
+  if (queueEnd == mQueuedUntil) queueEnd = engine::Engine::Current().time.time;
+  mQueuedUntil = -1;
   if (close.Duration <= 0 || g->IsPendingDestroy() || g->drawAlpha <= 0) {
     g->drawScale = g->drawAlpha = 1;
     return;

@@ -28,6 +28,7 @@ class PopupMotion : public engine::Component {
 
  private:
   engine::TweenHandle mTween;
+  double mQueuedUntil = -1;
 };
 
 }  // namespace frame
