@@ -112,6 +112,52 @@ void SteadyFrame(benchmark::State& state, int w, int h) {
   state.counters["text_renders"] = static_cast<double>(s.renders);
 }
 
+// Every command of the frame coming in as a popup does (a scale from 0.86 and a fade over 12
+// frames, over and over): the whole frame in motion, more than any one popup ever is.
+void EntranceFrame(benchmark::State& state, int w, int h) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  Scene scene;
+  quorbit::SdlPlatform platform;
+  quorbit::PlatformOptions o;
+  o.headless = true;
+  o.width = w;
+  o.height = h;
+  o.assetsDir = scene.dir;
+  std::string err;
+  if (!platform.Init(o, &err)) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  platform.Render(scene.list, {1080, 1920});
+  platform.Present();
+  const engine::DrawList still = scene.list;
+  int frame = 0;
+  for (auto _ : state) {
+    const float p = (frame++ % 12 + 1) / 12.0f, k = 0.86f + 0.14f * p;
+    for (size_t i = 0; i < still.cmds.size(); ++i) {
+      engine::DrawCmd& c = scene.list.cmds[i];
+      c = still.cmds[i];
+      c.cx *= k;
+      c.cy *= k;
+      c.w *= k;
+      c.h *= k;
+      c.color.a = p;
+      c.drawScale = k;
+    }
+    platform.Render(scene.list, {1080, 1920});
+    platform.Present();
+  }
+  auto s = platform.TextStats();
+  state.counters["text_renders"] = static_cast<double>(s.renders);
+}
+
+void BM_EntranceFrame1080x1920(benchmark::State& state) {
+  EntranceFrame(state, 1080, 1920);
+}
+void BM_EntranceFrame540x960(benchmark::State& state) {
+  EntranceFrame(state, 540, 960);
+}
+
 void BM_SteadyFrame1080x1920(benchmark::State& state) {
   SteadyFrame(state, 1080, 1920);
 }
@@ -122,6 +168,8 @@ void BM_SteadyFrame540x960(benchmark::State& state) {
 
 BENCHMARK(BM_SteadyFrame1080x1920)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteadyFrame540x960)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntranceFrame1080x1920)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntranceFrame540x960)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
