@@ -2,6 +2,7 @@
 // runs (pre.js); from here the browser calls one engine frame per animation frame.
 #include <emscripten.h>
 #include <emscripten/html5.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -55,10 +56,8 @@ void LayOutFullBoard() {
     int row = cell / 6, col = cell % 6;
     err = h.board({"put", std::to_string(cell), std::to_string(1 + (col * 3 + row * 7) % 19)});
   }
-  for (int cell = 0; cell + 1 < 42 && err.empty(); cell += 8)
-    err = h.board({"link", std::to_string(cell), std::to_string(cell + 1)});
-  if (!err.empty())
-    std::fprintf(stderr, "quorbit: the measurement board could not be laid out: %s\n", err.c_str());
+  for (int cell = 0; cell + 1 < 42 && err.empty(); cell += 8) err = h.board({"link", std::to_string(cell), std::to_string(cell + 1)});
+  if (!err.empty()) std::fprintf(stderr, "quorbit: the measurement board could not be laid out: %s\n", err.c_str());
 }
 
 void Measure(double ms) {
@@ -74,8 +73,7 @@ void Measure(double ms) {
   for (double v : t) sum += v;
   double seconds = (emscripten_get_now() - gMeasureStartMs) / 1000.0;
   std::printf(
-      "frame-stats "
-      "{\"frames\":%d,\"mean_ms\":%.3f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"max_ms\":%.3f,\"fps\":%.1f}\n",
+      "frame-stats {\"frames\":%d,\"mean_ms\":%.3f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"max_ms\":%.3f,\"fps\":%.1f}\n",
       kMeasured, sum / kMeasured, t[kMeasured / 2], t[kMeasured * 95 / 100], t.back(), kMeasured / seconds);
   gTimes.push_back(0);  // printed once
 }
@@ -110,8 +108,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quorbit_web_visible(int visible) {
 // stays valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quorbit_web_inspect(const char* what) {
   static std::string last;
-  last = gSession ? quorbit::HostedInspect(*gSession, what ? what : "")
-                  : R"({"error":"the game has not started"})";
+  last = gSession ? quorbit::HostedInspect(*gSession, what ? what : "") : R"({"error":"the game has not started"})";
   return last.c_str();
 }
 
