@@ -7,9 +7,11 @@
 #include "challenges/DailyChallengeManager.h"
 #include "frame/FrameRegistry.h"
 #include "frame/GameManager.h"
+#include "frame/ScreenNotice.h"
 #include "player/PlayerManager.h"
 #include "rounds/RoundsRegistry.h"
 #include "services/AudioManager.h"
+#include "services/DesktopNativePlatform.h"
 #include "services/EventRecorder.h"
 #include "services/NativeManager.h"
 #include "services/SimulatedAdSdk.h"
@@ -46,6 +48,11 @@ void SetUpGame(GameHooks& hooks) {
   board::RegisterBoardComponents();
   rounds::RegisterRoundsComponents();
   challenges::RegisterChallengeComponents();
+
+  // The desktop and browser bridge's notices ("Copied to the clipboard ...") show on the screen.
+  services::NativeManager::Desktop().notice = [](const std::string& text) {
+    frame::ScreenNotice::Show(text);
+  };
 
   hooks.describeScene = DescribeScene;
   hooks.dumpEvents = [] { return services::EventRecorder::DumpJson(); };

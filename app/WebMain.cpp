@@ -27,6 +27,8 @@ int quorbit_web_open_url(const char* address);
 int quorbit_web_vibrate(int milliseconds);
 // library.js: the text to the clipboard; 1 when the browser has a clipboard to ask.
 int quorbit_web_copy_text(const char* text);
+// library.js: the browser's share sheet; 1 when there is one and it took the text.
+int quorbit_web_share(const char* text);
 }
 
 namespace {
@@ -139,11 +141,12 @@ int main() {
   hooks.playerSet({"isNewUser", "false"});
   hooks.playerSet({"dailyChallengeShowTimes", "3"});
 #endif
-  // The device as a browser offers it: vibration where there is one, the clipboard, links in a
-  // new tab.
+  // The device as a browser offers it: vibration where there is one, its share sheet or else the
+  // clipboard, links in a new tab.
   auto& device = services::NativeManager::Desktop();
   device.hooks.rumble = [](int ms) { return quorbit_web_vibrate(ms) != 0; };
   device.hooks.setClipboard = [](const char* text) { return quorbit_web_copy_text(text) != 0; };
+  device.hooks.shareSheet = [](const char* text) { return quorbit_web_share(text) != 0; };
   device.spawner = [](const std::vector<std::string>& argv) {
     return argv.size() == 2 && argv[0] == "xdg-open" && quorbit_web_open_url(argv[1].c_str()) != 0;
   };

@@ -112,6 +112,82 @@ void SteadyFrame(benchmark::State& state, int w, int h) {
   state.counters["text_renders"] = static_cast<double>(s.renders);
 }
 
+// A popup over the board: a 900 x 1100 card, four wide buttons, four round ones and six texts,
+// drawn last. Still, or coming in as a popup does (a scale from 0.86 and a fade, over 12 frames,
+// over and over).
+void PopupFrame(benchmark::State& state, int w, int h, bool moving) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  Scene scene;
+  const size_t first = scene.list.cmds.size();
+  auto sprite = [&](float cx, float cy, float sw, float sh) {
+    engine::DrawCmd c;
+    c.kind = engine::DrawCmd::Kind::Sprite;
+    c.sprite = &scene.paths[scene.list.cmds.size() % scene.paths.size()];
+    c.cx = cx, c.cy = cy, c.w = sw, c.h = sh;
+    scene.list.cmds.push_back(c);
+  };
+  sprite(0, 0, 900, 1100);
+  for (int i = 0; i < 4; ++i) sprite(0, 300 - i * 175.0f, 600, 160);
+  for (int i = 0; i < 4; ++i) sprite(-300 + i * 200.0f, -450, 140, 140);
+  for (int i = 0; i < 6; ++i) {
+    auto t = std::make_unique<engine::Text>();
+    t->text = i == 0 ? "PAUSED" : "Button " + std::to_string(i);
+    t->fontSize = 58;
+    t->bold = true;
+    engine::DrawCmd c;
+    c.kind = engine::DrawCmd::Kind::Text;
+    c.text = t.get();
+    c.cx = 0, c.cy = 480 - i * 175.0f, c.w = 500, c.h = 100;
+    c.color = t->color;
+    scene.list.cmds.push_back(c);
+    scene.texts.push_back(std::move(t));
+  }
+  quorbit::SdlPlatform platform;
+  quorbit::PlatformOptions o;
+  o.headless = true;
+  o.width = w;
+  o.height = h;
+  o.assetsDir = scene.dir;
+  std::string err;
+  if (!platform.Init(o, &err)) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  platform.Render(scene.list, {1080, 1920});
+  platform.Present();
+  const engine::DrawList still = scene.list;
+  int frame = 0;
+  for (auto _ : state) {
+    if (moving) {
+      const float p = (frame++ % 12 + 1) / 12.0f, k = 0.86f + 0.14f * p;
+      for (size_t i = first; i < still.cmds.size(); ++i) {
+        engine::DrawCmd& c = scene.list.cmds[i];
+        c = still.cmds[i];
+        if (!getenv("QB_ALPHAONLY")) c.cx *= k, c.cy *= k, c.w *= k, c.h *= k;
+        c.color.a = p;
+        if (!getenv("QB_ALPHAONLY")) c.drawScale = k;
+      }
+    }
+    platform.Render(scene.list, {1080, 1920});
+    platform.Present();
+  }
+  auto s = platform.TextStats();
+  state.counters["text_renders"] = static_cast<double>(s.renders);
+}
+
+void BM_PopupStill540x960(benchmark::State& state) {
+  PopupFrame(state, 540, 960, false);
+}
+void BM_PopupComingIn540x960(benchmark::State& state) {
+  PopupFrame(state, 540, 960, true);
+}
+void BM_PopupStill1080x1920(benchmark::State& state) {
+  PopupFrame(state, 1080, 1920, false);
+}
+void BM_PopupComingIn1080x1920(benchmark::State& state) {
+  PopupFrame(state, 1080, 1920, true);
+}
+
 void BM_SteadyFrame1080x1920(benchmark::State& state) {
   SteadyFrame(state, 1080, 1920);
 }
@@ -122,6 +198,10 @@ void BM_SteadyFrame540x960(benchmark::State& state) {
 
 BENCHMARK(BM_SteadyFrame1080x1920)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteadyFrame540x960)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupStill540x960)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupComingIn540x960)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupStill1080x1920)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopupComingIn1080x1920)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

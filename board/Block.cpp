@@ -213,15 +213,20 @@ void Block::BlockMoving(Vec3 p) {
         logic->CheckUpBlockNeedDrop(old);
       }
     }
-    if (blockStatus != BlockStatus::IDLE)
+    if (blockStatus != BlockStatus::IDLE) {
       gameObject()->localPosition = logic->ModifyBlockPos(p, q, blockIndex);
+      NoteWalk(target, blockIndex);
+    }
   } else {
     const int end = logic->UpdateNewIndexPlus(target, blockIndex);
     if (end != blockIndex) {
       if (logic->CheckMergePlus(end, blockIndex)) return;
       logic->UpdateToNewIndexPlus(end, blockIndex);
     }
-    if (blockStatus != BlockStatus::IDLE) logic->ModifyBlockPosPlus(p, q, blockIndex);
+    if (blockStatus != BlockStatus::IDLE) {
+      logic->ModifyBlockPosPlus(p, q, blockIndex);
+      NoteWalk(target, blockIndex);
+    }
   }
 }
 
@@ -260,6 +265,56 @@ void Block::ResetAnim() {
   if (mWhiteCube) mWhiteCube->SetActive(false);
   gameObject()->localScale = Vec3(1, 1, 1);
   if (mBlockGo) mBlockGo->localScale = Vec3(1, 1, 1);
+}
+
+namespace {
+constexpr float kLiftScale = 1.08f;
+constexpr float kWobbleDegrees = 7.0f;
+constexpr float kWobbleSeconds = 0.3f;
+constexpr float kTau = 6.2831853f;
+}  // namespace
+
+void Block::Lift(bool up) {
+  mLifted = up;
+  if (mShadow) mShadow->SetActive(up);
+  mLiftTween.Kill();
+  engine::GameObject* go = gameObject();
+  auto set = [go](float s) { go->drawScale = s; };
+  const float to = up ? kLiftScale : 1.0f;
+  mLiftTween = engine::Engine::Current().tweens.Float(go->drawScale, to, up ? 0.08f : 0.12f, set, go);
+  mLiftTween.OnComplete([go, to] { go->drawScale = to; });
+}
+
+void Block::RefuseTouch() {
+  MergeGameLogic::Services().PlayEffectMusic("refuse");
+  engine::GameObject* pic = mBlockGo ? mBlockGo : gameObject();
+  mWobbleTween.Kill();
+  pic->drawTurn = 0;
+  auto set = [pic](float t) { pic->drawTurn = kWobbleDegrees * std::sin(t * 3 * kTau) * (1 - t); };
+  mWobbleTween = engine::Engine::Current()
+                     .tweens.Float(0, 1, kWobbleSeconds, set, pic)
+                     .SetEase(engine::Ease::Linear)
+                     .OnComplete([pic] { pic->drawTurn = 0; });
+}
+
+void Block::ClearTouchLook() {
+  mLiftTween.Kill();
+  mWobbleTween.Kill();
+  mLifted = false;
+  mStoppedAt = -1;
+  if (mShadow) mShadow->SetActive(false);
+  gameObject()->drawScale = 1;
+  if (mBlockGo) mBlockGo->drawTurn = 0;
+}
+
+void Block::NoteWalk(int target, int end) {
+  if (end == target) {
+    mStoppedAt = -1;
+    return;
+  }
+  if (target == mStoppedAt) return;
+  mStoppedAt = target;
+  RefuseTouch();
 }
 
 void Block::PlayMergeAnim() {
@@ -322,6 +377,8 @@ void Block::Awake() {
   mMergeLight = go->Find("MergeLight");
   mWhiteCube = go->Find("WhiteCube");
   mBlockGo = go->Find("sprite");
+  mShadow = go->Find("Shadow");
+  if (mShadow) mShadow->SetActive(false);
   mSpriteImage = mBlockGo ? mBlockGo->GetComponent<engine::Image>() : nullptr;
   mAnimator = go->GetComponent<BlockAnimator>();
   ResetAnim();
@@ -334,6 +391,7 @@ void Block::OnEnable() {
   blockType = BlockType::NUMBER;
   HideGrayAnim();
   ResetAnim();
+  ClearTouchLook();
 }
 
 void Block::OnDestroy() {
@@ -347,6 +405,8 @@ void Block::OnDestroy() {
 }
 
 void Block::Update(float dt) {
+  const bool held = blockStatus == BlockStatus::MOVING || blockStatus == BlockStatus::MOVING_CONNECT;
+  if (held != mLifted) Lift(held);
   if (startShowGrayAnim) {
     curShowGrayAnimTime += dt;
     if (curShowGrayAnimTime > showGrayAnimDelayTime) {
@@ -394,8 +454,13 @@ void Block::LandDropping(MergeGameLogic& logic) {
 
 void Block::OnPointerDown(engine::Vec2 world) {
   MergeGameLogic* logic = MergeGameLogic::instance;
-  if (!logic || logic->isGamePaused || blockStatus != BlockStatus::IDLE || cantMoveForNewUser) return;
+  if (!logic || logic->isGamePaused || blockStatus != BlockStatus::IDLE) return;
+  if (cantMoveForNewUser) {
+    RefuseTouch();
+    return;
+  }
   blockStatus = BlockStatus::MOVING;
+  mStoppedAt = -1;
   logic->SetConnectBlockMoving(blockIndex);
   BlockMoving(Vec3(world.x, world.y, 0));
 }

@@ -5,6 +5,7 @@
 #include "engine/Math.h"
 #include "engine/Ref.h"
 #include "engine/Scheduler.h"
+#include "engine/Tween.h"
 
 namespace engine {
 class GameObject;
@@ -97,6 +98,9 @@ class Block : public engine::Component {
   void DestoryBlock();
 
   void ResetAnim();
+  // A refused touch: the picture wobbles (its cell and position stay) and a soft sound plays.
+  void RefuseTouch();
+  bool IsLifted() const { return mLifted; }
   void PlayMergeAnim();
   void PlayGrayAnim();
   void PlayGrayAnimWithDelay(float delayTime);
@@ -123,12 +127,21 @@ class Block : public engine::Component {
   void ShowBar(Bar bar, bool on);
   void PutAtRestWithGroup(MergeGameLogic& logic);
   engine::GameObject* BarObject(Bar bar) const;
+  // Held (or carried with the held one): drawn a little larger, over a shadow.
+  void Lift(bool up);
+  void ClearTouchLook();
+  // The walk toward the finger stopped short of its cell: refused once per cell it is stopped at.
+  void NoteWalk(int target, int end);
 
   // Bars that are children of this block are held directly; others through their handles.
   engine::GameObject* mBars[4] = {nullptr, nullptr, nullptr, nullptr};
   engine::GameObject* mGray = nullptr;
   unsigned mGeneration = 0;
   engine::TaskId mMergeTimer = 0;
+  engine::GameObject* mShadow = nullptr;
+  bool mLifted = false;
+  int mStoppedAt = -1;
+  engine::TweenHandle mLiftTween, mWobbleTween;
 };
 
 }  // namespace board

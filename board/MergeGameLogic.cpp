@@ -130,6 +130,12 @@ void MergeGameLogic::CreateBlockBg() {
     }
 }
 
+namespace {
+// The last seconds before a rise that would find the top row taken: the bar warns.
+constexpr float kRiseWarningSeconds = 3.0f;
+constexpr engine::Color kTimeBarWarning{1.0f, 0.36f, 0.26f, 1.0f};
+}  // namespace
+
 void MergeGameLogic::UpdateTimerSlider() {
   engine::GameObject* go = img_TimeProgress.get();
   engine::Image* img = go ? go->GetComponent<engine::Image>() : nullptr;
@@ -137,6 +143,11 @@ void MergeGameLogic::UpdateTimerSlider() {
   float fill = newLevelTimer > 0 ? 1.0f - curLevelTimer / newLevelTimer : 0.0f;
   if (!(fill >= 0)) fill = 0;  // also NaN
   img->fillAmount = Clampf(fill, 0, 1);
+  if (timeBarRestColor.a < 0) timeBarRestColor = img->color;
+  bool topTaken = false;
+  for (int c = kCells - kColumns; c < kCells && !topTaken; ++c) topTaken = blockRef[c] != nullptr;
+  img->color =
+      topTaken && newLevelTimer - curLevelTimer <= kRiseWarningSeconds ? kTimeBarWarning : timeBarRestColor;
 }
 
 void MergeGameLogic::UpdateAllBlocks() {

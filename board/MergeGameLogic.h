@@ -72,6 +72,8 @@ class MergeGameLogic : public engine::Component {
   // ---- board fields ----
   float newLevelTimer = 0;
   float curLevelTimer = 0;
+  // The time bar's colour as laid out (alpha -1 until first read); a warning replaces it.
+  engine::Color timeBarRestColor{0, 0, 0, -1};
   float playerDataSaveTime = 1.0f;
   float curPlayerDataSaveTimer = 0;
   float refreshBlockTime = 0.05f;

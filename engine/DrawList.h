@@ -20,6 +20,9 @@ struct DrawCmd {
   bool fillClockwise = true;
   float cornerRadius = 0;
   float textScale = 1;  // Text: world scale applied to the font size
+  // The passing draw scale already in w and h (a press, a popup's entrance): a back end scales
+  // what it has made for the object's still size rather than making it again at every size.
+  float drawScale = 1;
 };
 
 struct DrawList {

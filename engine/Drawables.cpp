@@ -71,6 +71,24 @@ Component* FindComponentNamed(GameObject* g, const std::string& type) {
   return found;
 }
 
+// The press shows in the drawing only: the hit area and the layout stay where they are.
+void ShowPressed(GameObject* g, TweenHandle& tween, bool down) {
+  tween.Kill();
+  if (!Engine::HasCurrent()) return;
+  auto set = [g](float s) { g->drawScale = s; };
+  if (down) {
+    tween = Engine::Current().tweens.Float(g->drawScale, Button::kPressedScale, 0.06f, set, g);
+  } else {
+    tween = Engine::Current().tweens.Float(g->drawScale, 1, 0.22f, set, g).SetEase(Ease::OutBack);
+    tween.OnComplete([g] { g->drawScale = 1; });
+  }
+}
+
+void ClearPressed(GameObject* g, TweenHandle& tween) {
+  tween.Kill();
+  g->drawScale = 1;
+}
+
 }  // namespace
 
 void Image::LoadFields(const nlohmann::json& f, LayoutContext&) {
@@ -163,12 +181,19 @@ void Button::LoadFields(const nlohmann::json& f, LayoutContext&) {
 
 void Button::OnPointerDown(Vec2) {
   mPressed = interactable;
+  if (mPressed) ShowPressed(gameObject(), mPressTween, true);
 }
 
 void Button::OnPointerUp(Vec2 p) {
   bool was = mPressed;
   mPressed = false;
+  if (was) ShowPressed(gameObject(), mPressTween, false);
   if (was && interactable && gameObject()->WorldRect().Contains(p.x, p.y)) Click();
+}
+
+void Button::OnDisable() {
+  mPressed = false;
+  ClearPressed(gameObject(), mPressTween);
 }
 
 void Button::Click() {
@@ -183,6 +208,11 @@ void Button::Click() {
 void Toggle::Awake() {
   if (gameObject()->size.x > 0) gameObject()->hitTarget = true;
   if (GameObject* g = graphic.get()) g->SetActive(isOn);
+}
+
+void Toggle::OnDisable() {
+  mPressed = false;
+  ClearPressed(gameObject(), mPressTween);
 }
 
 void Toggle::LoadFields(const nlohmann::json& f, LayoutContext& ctx) {
@@ -208,11 +238,13 @@ void Toggle::SetIsOn(bool on, bool notify) {
 
 void Toggle::OnPointerDown(Vec2) {
   mPressed = interactable;
+  if (mPressed) ShowPressed(gameObject(), mPressTween, true);
 }
 
 void Toggle::OnPointerUp(Vec2 p) {
   bool was = mPressed;
   mPressed = false;
+  if (was) ShowPressed(gameObject(), mPressTween, false);
   if (!was || !interactable || !gameObject()->WorldRect().Contains(p.x, p.y)) return;
   SetIsOn(!isOn);
 }

@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Ref.h"
+#include "engine/Tween.h"
 
 namespace engine {
 
@@ -69,14 +70,18 @@ class Button : public Component {
   void OnPointerDown(Vec2 p) override;
   void OnPointerUp(Vec2 p) override;
   void Awake() override;
+  void OnDisable() override;
   void LoadFields(const nlohmann::json& f, LayoutContext& ctx) override;
+
+  // How far a held button (or toggle) shrinks in the drawing; it springs back when let go.
+  static constexpr float kPressedScale = 0.92f;
 
   // Called for every click before the binding runs (the game plays its press sound here).
   static std::function<void(Button&)> onAnyClick;
 
  private:
   bool mPressed = false;
-  Vec3 mRestScale{1, 1, 1};
+  TweenHandle mPressTween;
 };
 
 // A switch with an on-state graphic (a child object shown while on).
@@ -93,11 +98,13 @@ class Toggle : public Component {
   void OnPointerDown(Vec2 p) override;
   void OnPointerUp(Vec2 p) override;
   void Awake() override;
+  void OnDisable() override;
   void LoadFields(const nlohmann::json& f, LayoutContext& ctx) override;
   void DescribeInto(nlohmann::json& out) const override;
 
  private:
   bool mPressed = false;
+  TweenHandle mPressTween;
 };
 
 // Two of these on the root object make the music and the effect channels.

@@ -305,14 +305,61 @@ bool Engine::LoadSceneImmediate(int index) {
   return LoadSceneNow(index);
 }
 
+namespace {
+
+void Turn2(float deg, float& x, float& y) {
+  float r = deg * 3.14159265358979f / 180.0f;
+  float c = std::cos(r), s = std::sin(r);
+  float nx = x * c - y * s, ny = x * s + y * c;
+  x = nx;
+  y = ny;
+}
+
+// The draw-only scale, turn and opacity of the objects above: p -> a * R(turn) * p + b.
+struct DrawView {
+  float a = 1, turn = 0, bx = 0, by = 0, alpha = 1;
+  bool Plain() const { return a == 1 && turn == 0 && bx == 0 && by == 0 && alpha == 1; }
+  void Map(float& x, float& y) const {
+    if (turn != 0) Turn2(turn, x, y);
+    x = a * x + bx;
+    y = a * y + by;
+  }
+  // Adds an object's own scale and turn about its world position c.
+  DrawView Under(const GameObject& g) const {
+    DrawView v = *this;
+    v.alpha *= g.drawAlpha;
+    if (g.drawScale == 1 && g.drawTurn == 0) return v;
+    Vec3 c = g.WorldPosition();
+    // c - k R(phi) c, then through this view's linear part.
+    float kx = c.x, ky = c.y;
+    if (g.drawTurn != 0) Turn2(g.drawTurn, kx, ky);
+    float dx = c.x - g.drawScale * kx, dy = c.y - g.drawScale * ky;
+    if (turn != 0) Turn2(turn, dx, dy);
+    v.bx = a * dx + bx;
+    v.by = a * dy + by;
+    v.a = a * g.drawScale;
+    v.turn = turn + g.drawTurn;
+    return v;
+  }
+  void Apply(DrawCmd& c) const {
+    if (Plain()) return;
+    Map(c.cx, c.cy);
+    c.w *= a;
+    c.h *= a;
+    c.rotation += turn;
+    c.color.a *= alpha;
+    c.drawScale = a;
+  }
+};
+
 // The fill that covers whole pixels of a part `pixels` long.
-static float SnapFill(float fill, float pixels) {
+float SnapFill(float fill, float pixels) {
   if (!(pixels > 0)) return fill;
   return std::clamp(std::round(fill * pixels) / pixels, 0.0f, 1.0f);
 }
 
-static void EmitImage(const Image& img, const GameObject& g, const Resources& res, float pixelsPerUnit,
-                      DrawList& out) {
+void EmitImage(const Image& img, const GameObject& g, const Resources& res, const DrawView& v,
+               float pixelsPerUnit, DrawList& out) {
   Rect r = g.WorldRect();
   if ((r.w == 0 || r.h == 0) && !img.sprite.empty()) {
     Vec2 s = res.SpriteSize(img.sprite);
@@ -348,15 +395,22 @@ static void EmitImage(const Image& img, const GameObject& g, const Resources& re
   c.fillMethod = img.fillMethod;
   c.fillClockwise = img.fillClockwise;
   c.cornerRadius = img.cornerRadius;
+  v.Apply(c);
+  if (c.color.a <= 0) return;
   out.cmds.push_back(c);
 }
 
-static void EmitTree(const GameObject& g, const Resources& res, float pixelsPerUnit, DrawList& out) {
-  if (!g.activeInHierarchy()) return;
+// `ghost`: drawn because an object above is, though inactive; then each object's own switch counts.
+void EmitTree(const GameObject& g, const Resources& res, const DrawView& view, bool ghost, float pixelsPerUnit,
+              DrawList& out) {
+  if (!g.activeInHierarchy() && !(ghost && g.activeSelf()) && !g.drawWhileInactive) return;
+  ghost = ghost || !g.activeInHierarchy();
+  const DrawView v = view.Under(g);
+  if (v.alpha <= 0) return;
   for (auto& comp : g.components()) {
     if (!comp->enabled()) continue;
     if (auto* img = dynamic_cast<const Image*>(comp.get())) {
-      EmitImage(*img, g, res, pixelsPerUnit, out);
+      EmitImage(*img, g, res, v, pixelsPerUnit, out);
     } else if (auto* txt = dynamic_cast<const Text*>(comp.get())) {
       if (txt->text.empty() || txt->color.a <= 0) continue;
       Rect r = g.WorldRect();
@@ -371,18 +425,22 @@ static void EmitTree(const GameObject& g, const Resources& res, float pixelsPerU
       c.color = txt->color;
       Vec3 ws = g.WorldScale();
       c.textScale = std::fabs(ws.y);
+      v.Apply(c);
+      if (c.color.a <= 0) continue;
       out.cmds.push_back(c);
     }
   }
-  for (auto& ch : g.children()) EmitTree(*ch, res, pixelsPerUnit, out);
+  for (auto& ch : g.children()) EmitTree(*ch, res, v, ghost, pixelsPerUnit, out);
 }
+
+}  // namespace
 
 void Engine::BuildDrawList(DrawList& out) const {
   out.Clear();
   // As the platform fits the view into the screen.
   float pixelsPerUnit =
       viewSize.x > 0 && viewSize.y > 0 ? std::min(screenWidth / viewSize.x, screenHeight / viewSize.y) : 0.0f;
-  for (auto& r : mRoots) EmitTree(*r, resources, pixelsPerUnit, out);
+  for (auto& r : mRoots) EmitTree(*r, resources, DrawView{}, false, pixelsPerUnit, out);
 }
 
 }  // namespace engine

@@ -289,6 +289,9 @@ void GameObject::DescribeTreeInto(nlohmann::json& out) {
         o["path"] = g.Path();
         Rect rc = g.WorldRect();
         o["rect"] = {rc.cx - rc.w / 2, rc.cy - rc.h / 2, rc.w, rc.h};
+        if (g.drawScale != 1) o["scale"] = g.drawScale;
+        if (g.drawTurn != 0) o["turn"] = g.drawTurn;
+        if (g.drawAlpha != 1) o["alpha"] = g.drawAlpha;
         for (auto& c : g.components())
           if (c->enabled()) c->DescribeInto(o);
         out.push_back(std::move(o));

@@ -32,6 +32,14 @@ class GameObject {
   Vec2 size;
   // Receives touches that begin inside its rectangle; blocks touches to what lies below.
   bool hitTarget = false;
+  // How the object is drawn, not where it is: a scale and a turn about its own position and an
+  // opacity, handed down to its children. Touches, rects and layouts never see them, so a
+  // press or a popup's entrance moves nothing the game reads.
+  float drawScale = 1;
+  float drawTurn = 0;  // degrees, counter-clockwise
+  float drawAlpha = 1;
+  // Drawn while inactive (never touched nor listed): the last moment of a closing popup.
+  bool drawWhileInactive = false;
 
   bool activeSelf() const { return mActiveSelf; }
   bool activeInHierarchy() const { return mActiveInHierarchy; }

@@ -57,6 +57,7 @@ uint64_t RedrawTracker::Signature(const DrawList& list, Vec2 viewSize, int scree
     k.Float(c.fill);
     k.Float(c.cornerRadius);
     k.Float(c.textScale);
+    k.Float(c.drawScale);
     if (c.sprite) k.Text(*c.sprite);
     if (c.text) {
       k.Text(c.text->text);

@@ -10,6 +10,7 @@
 #include "frame/LoadingPanel.h"
 #include "frame/MergeGamePanel.h"
 #include "frame/PanelAdapterBase.h"
+#include "frame/PopupMotion.h"
 
 namespace frame {
 
@@ -27,6 +28,7 @@ void RegisterFrameComponents() {
   ComponentRegistry::Register<CanvasDontDestoryOnLoad>();
   ComponentRegistry::Register<CanvasViewportAdjuster>();
   ComponentRegistry::Register<PanelAdapterBase>();
+  ComponentRegistry::Register<PopupMotion>();
   ComponentRegistry::Register<FullScreenFill>();
   ComponentRegistry::Register<LoadingPanel>();
   ComponentRegistry::Register<MergeGamePanel>();

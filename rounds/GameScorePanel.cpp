@@ -29,6 +29,7 @@ const frame::SceneRef<GameScorePanel> GameScorePanel::kSceneRefs[] = {
     {"txt_Diamond", &GameScorePanel::txt_Diamond},
     {"txt_Score", &GameScorePanel::txt_Score},
     {"txt_TwentyCount", &GameScorePanel::txt_TwentyCount},
+    {"txt_BestScore", &GameScorePanel::txt_BestScore},
     {"ButtonRate", &GameScorePanel::ButtonRate},
 };
 
@@ -64,6 +65,7 @@ void GameScorePanel::initGameScorePanel() {
   const player::PlayerData& pd = *pm->GetPlayerData();
   frame::ui::SetText(txt_Diamond, std::to_string(pd.curDiamond));
   frame::ui::SetText(txt_Score, std::to_string(pd.curScore));
+  frame::ui::SetText(txt_BestScore, "BEST " + std::to_string(pd.maxScore));
   frame::ui::SetText(txt_TwentyCount, "x " + std::to_string(pd.curTwentyCount));
   const int shown = ShownStartNumber(pd.gameStartNumber);
   ShowSelectMark(shown);

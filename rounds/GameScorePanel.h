@@ -19,7 +19,7 @@ class GameScorePanel : public engine::Component {
 
   GameObjectRef tog_Number5, tog_Number10, tog_Number15;
   GameObjectRef img_Number5_Select, img_Number10_Select, img_Number15_Select;
-  GameObjectRef txt_Diamond, txt_Score, txt_TwentyCount;
+  GameObjectRef txt_Diamond, txt_Score, txt_TwentyCount, txt_BestScore;
   GameObjectRef ButtonRate;
 
   void initGameScorePanel();

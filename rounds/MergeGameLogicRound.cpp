@@ -21,6 +21,7 @@
 #include "frame/GameManager.h"
 #include "frame/LogManager.h"
 #include "frame/NexmoorEvents.h"
+#include "frame/PopupMotion.h"
 #include "frame/UIFacade.h"
 #include "frame/UIManger.h"
 #include "player/PlayerData.h"
@@ -112,6 +113,14 @@ void MergeGameLogic::Awake() {
   playerData = playerManager ? playerManager->GetPlayerData() : nullptr;
   if (!playerManager) engine::Log::Error("MergeGameLogic: no player manager; the board stays empty");
   ResolveMissingSceneRefs();
+  // Every popup, and the mask behind them, comes and goes with a short motion of its picture.
+  for (const frame::SceneRef<MergeGameLogic>& r : kSceneRefs) {
+    engine::GameObject* g = (this->*r.member).get();
+    const bool mask = r.member == &MergeGameLogic::pnl_PopupMask;
+    if (!g || (r.role != frame::SceneRefRole::Popup && !mask) || g->GetComponent<frame::PopupMotion>())
+      continue;
+    g->AddComponent<frame::PopupMotion>()->scales = !mask;
+  }
   InitEvents();
   // The game screen's back control is the pause button, and only while the round runs: a board
   // held by anything (a grey-out, a flight, the way home) is not paused again by a key.

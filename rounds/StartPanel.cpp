@@ -31,6 +31,8 @@ void StartPanel::LoadFields(const nlohmann::json& f, engine::LayoutContext& ctx)
   ctx.RefComponent(f, "btn_Effect", btn_Effect);
   ctx.RefComponent(f, "btn_Vibrate", btn_Vibrate);
   ctx.RefObject(f, "ButtonRate", ButtonRate);
+  ctx.RefObject(f, "pnl_BestScore", pnl_BestScore);
+  ctx.RefObject(f, "txt_BestScore", txt_BestScore);
 }
 
 void StartPanel::PlayButtonSound() {
@@ -73,6 +75,9 @@ void StartPanel::InitPanel() {
   int shown = start == 15 || start == 10 ? start : 5;
   ShowMark(shown);
   SyncToggles(shown);
+  const int best = pm ? pm->GetPlayerData()->maxScore : 0;
+  frame::ui::Show(pnl_BestScore, best > 0);
+  frame::ui::SetText(txt_BestScore, "BEST " + std::to_string(best));
   if (pm) pm->SetNormalGameStatus();
   CheckNeedShowDailyChallengeGuidePanel();
 }

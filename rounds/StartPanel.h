@@ -18,6 +18,7 @@ class StartPanel : public frame::BasePanel {
   engine::Ref<engine::GameObject> img_Number5_Select, img_Number10_Select, img_Number15_Select;
   engine::Ref<engine::Image> btn_Effect, btn_Vibrate;
   engine::Ref<engine::GameObject> ButtonRate;
+  engine::Ref<engine::GameObject> pnl_BestScore, txt_BestScore;  // hidden until there is a best
 
   void InitPanel() override;
   void CheckNeedShowDailyChallengeGuidePanel();

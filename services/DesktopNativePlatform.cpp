@@ -138,6 +138,9 @@ void DesktopNativePlatform::OpenStorePage(const std::string& /*marketLink*/, con
 
 void DesktopNativePlatform::ShareText(const std::string& text) {
   ++mShares;
+  // A share sheet (a phone's browser) takes the text itself; otherwise the clipboard does, and
+  // the player is told so.
+  if (hooks.shareSheet && hooks.shareSheet(text.c_str())) return;
   if (hooks.setClipboard) hooks.setClipboard(text.c_str());
   if (notice) notice(kShareNotice);
 }

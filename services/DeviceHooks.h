@@ -7,6 +7,7 @@ namespace services {
 struct DeviceHooks {
   bool (*rumble)(int milliseconds) = nullptr;  // true when an attached controller rumbled
   bool (*setClipboard)(const char* text) = nullptr;
+  bool (*shareSheet)(const char* text) = nullptr;  // true when the system's share sheet took it
 };
 
 }  // namespace services

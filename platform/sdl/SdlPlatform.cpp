@@ -275,6 +275,10 @@ void SdlPlatform::Shutdown() {
   for (auto& [key, surf] : mScaled)
     if (surf) SDL_FreeSurface(surf);
   mScaled.clear();
+  for (auto& [key, surf] : mPassing)
+    if (surf) SDL_FreeSurface(surf);
+  mPassing.clear();
+  mPassingBytes = 0;
   mMixer.Close();
   mUseMixer = false;
   if (mTarget) SDL_DestroyTexture(mTarget);
@@ -676,7 +680,76 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
 
   SDL_RenderSetClipRect(mRenderer, nullptr);
   if (mFrame % 60 == 0) mTexts.Evict(mFrame, SDL_GetTicks64());
+  // The copies of a fade go once it is over.
+  if (!mPassing.empty() && mFrame > mPassingFrame + 30) {
+    for (auto& [k, surf] : mPassing)
+      if (surf) SDL_FreeSurface(surf);
+    mPassing.clear();
+    mPassingBytes = 0;
+  }
 }
+
+SDL_Surface* SdlPlatform::Passing(const std::string& path, const SpriteTex& t, int w, int h) {
+  std::string key = path + "@" + std::to_string(w) + "x" + std::to_string(h);
+  auto it = mPassing.find(key);
+  if (it != mPassing.end()) return it->second;
+  const size_t bytes = size_t(w) * size_t(h) * 4;
+  if (mPassingBytes + bytes > (32u << 20)) {
+    for (auto& [k, surf] : mPassing)
+      if (surf) SDL_FreeSurface(surf);
+    mPassing.clear();
+    mPassingBytes = 0;
+  }
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* plainCopy = out ? SDL_ConvertSurfaceFormat(t.surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  bool ok = false;
+  if (plainCopy && w == t.w && h == t.h) {
+    SDL_SetSurfaceBlendMode(plainCopy, SDL_BLENDMODE_NONE);
+    ok = SDL_BlitSurface(plainCopy, nullptr, out, nullptr) == 0;
+  } else if (plainCopy) {
+    ok = SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0;
+  }
+  if (plainCopy) SDL_FreeSurface(plainCopy);
+  if (!ok && out) {
+    SDL_FreeSurface(out);
+    out = nullptr;
+  }
+  if (out) mPassingBytes += bytes;
+  mPassing.emplace(key, out);
+  return out;
+}
+
+namespace {
+
+// A plain ARGB picture over the ARGB frame at `at`, its alpha scaled by `alpha`, inside `clip`.
+// Two channels at a time in one word: several times cheaper than SDL's modulated blend.
+void BlendOnto(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect at, SDL_Rect clip, Uint8 alpha) {
+  SDL_Rect bounds{0, 0, dst->w, dst->h}, area;
+  if (!SDL_IntersectRect(&clip, &bounds, &clip) || !SDL_IntersectRect(&at, &clip, &area)) return;
+  // Each 16-bit lane of x divided by 255, rounded.
+  const auto div255 = [](Uint32 x) {
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  };
+  const Uint32 m = alpha + (alpha >> 7);  // 0..256
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const Uint32* __restrict s =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + (y - at.y) * src->pitch) +
+        (area.x - at.x);
+    Uint32* __restrict d =
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch) + area.x;
+    for (int x = 0; x < area.w; ++x) {
+      const Uint32 sp = s[x], dp = d[x];
+      const Uint32 a = ((sp >> 24) * m) >> 8, k = 255 - a;
+      const Uint32 rb = div255((sp & 0x00FF00FFu) * a + (dp & 0x00FF00FFu) * k);
+      // The alpha lane takes 255 from the source: the result's coverage is a + dA (1 - a).
+      const Uint32 ag = div255((((sp >> 8) & 0xFFu) | 0x00FF0000u) * a + ((dp >> 8) & 0x00FF00FFu) * k);
+      d[x] = (ag << 8) | rb;
+    }
+  }
+}
+
+}  // namespace
 
 void SdlPlatform::DrawOne(const engine::DrawCmd& c, const ViewMapping& m) {
   if (c.w < 0 || c.h < 0 || c.color.a <= 0) return;
@@ -756,16 +829,37 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
   if (c.rotation == 0) {
     SDL_Rect whole{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
                    static_cast<int>(std::lround(dst.w)), static_cast<int>(std::lround(dst.h))};
-    bool plain = col.r == 255 && col.g == 255 && col.b == 255 && col.a == 255;
+    // A passing draw scale goes to the renderer: a copy scaled once per frame size would be
+    // made afresh in every frame of it.
+    const bool white = col.r == 255 && col.g == 255 && col.b == 255;
+    const bool plain = white && col.a == 255 && c.drawScale == 1;
+    const bool wholeSprite =
+        src.x == 0 && src.y == 0 && src.w == t.w && src.h == t.h && whole.w > 0 && whole.h > 0;
     SDL_Surface* blit = nullptr;
     SDL_Rect from = src;
     if (t.surface && plain && whole.w == src.w && whole.h == src.h) {
       blit = t.surface;
-    } else if (t.surface && plain && src.x == 0 && src.y == 0 && src.w == t.w && src.h == t.h &&
-               whole.w > 0 && whole.h > 0) {
+    } else if (t.surface && plain && wholeSprite) {
       // A whole sprite drawn at another size: scale it once, then copy it like a native one.
       blit = Scaled(*c.sprite, t, whole.w, whole.h);
       from = SDL_Rect{0, 0, whole.w, whole.h};
+    } else if (t.surface && white && wholeSprite && mSurface) {
+      // Fading or coming in: a plain copy at this size, blended as it is copied. A passing scale
+      // is drawn in steps of 1/32, so the few copies it needs serve every entrance.
+      SDL_Rect at = whole;
+      if (c.drawScale > 0 && c.drawScale != 1) {
+        const float f = std::round(c.drawScale * 32) / 32 / c.drawScale;
+        at.w = static_cast<int>(std::lround(whole.w * f));
+        at.h = static_cast<int>(std::lround(whole.h * f));
+        at.x = whole.x + (whole.w - at.w) / 2;
+        at.y = whole.y + (whole.h - at.h) / 2;
+      }
+      if (SDL_Surface* passing = at.w > 0 && at.h > 0 ? Passing(*c.sprite, t, at.w, at.h) : nullptr) {
+        mPassingFrame = mFrame;
+        SDL_RenderFlush(mRenderer);
+        BlendOnto(passing, mSurface, at, SDL_Rect{mViewX, mViewY, mViewW, mViewH}, col.a);
+        return;
+      }
     }
     if (blit) {
       // Straight onto the headless surface, after whatever the renderer still has queued.
@@ -825,8 +919,10 @@ void SdlPlatform::DrawText(const engine::DrawCmd& c, const ViewMapping& m) {
   if (!t || t->text.empty()) return;
   int px = static_cast<int>(std::lround(t->fontSize * c.textScale * m.scale));
   if (px < 1) return;
-  int boxW = static_cast<int>(std::lround(c.w * m.scale)),
-      boxH = static_cast<int>(std::lround(c.h * m.scale));
+  // Made at the still size and scaled on the way, so a press or an entrance renders no new text.
+  const float ds = c.drawScale > 0 ? c.drawScale : 1;
+  int boxW = static_cast<int>(std::lround(c.w / ds * m.scale)),
+      boxH = static_cast<int>(std::lround(c.h / ds * m.scale));
   const TextCache::Entry* e =
       mTexts.Get(t->text, px, t->bold, t->align, boxW, boxH, mFrame, SDL_GetTicks64());
   if (!e) return;
@@ -834,6 +930,15 @@ void SdlPlatform::DrawText(const engine::DrawCmd& c, const ViewMapping& m) {
   SDL_SetTextureColorMod(e->texture, col.r, col.g, col.b);
   SDL_SetTextureAlphaMod(e->texture, col.a);
   engine::Vec2 pc = m.WorldToPixel(c.cx, c.cy);
+  if (ds != 1) {
+    float dx = -e->w / 2.0f;
+    if (t->align == engine::TextAlign::Left) dx = -boxW / 2.0f;
+    if (t->align == engine::TextAlign::Right) dx = boxW / 2.0f - e->w;
+    SDL_FRect dst{pc.x + dx * ds, pc.y - e->h * ds / 2.0f, e->w * ds, e->h * ds};
+    SDL_FPoint centre{pc.x - dst.x, pc.y - dst.y};
+    SDL_RenderCopyExF(mRenderer, e->texture, nullptr, &dst, -c.rotation, &centre, SDL_FLIP_NONE);
+    return;
+  }
   float x = pc.x - e->w / 2.0f;
   if (t->align == engine::TextAlign::Left) x = pc.x - boxW / 2.0f;
   if (t->align == engine::TextAlign::Right) x = pc.x + boxW / 2.0f - e->w;

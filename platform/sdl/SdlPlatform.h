@@ -126,6 +126,9 @@ class SdlPlatform {
   void DecodeNewSprites(const engine::DrawList& list);
   // Headless: a sprite pre-scaled to a pixel size, kept for the next frames (nullptr on failure).
   SDL_Surface* Scaled(const std::string& path, const SpriteTex& t, int w, int h);
+  // The same, kept plain (not run-length coded) for copies with a passing opacity: a fade or a
+  // popup's entrance. Short-lived, so the store is small and starts over when full.
+  SDL_Surface* Passing(const std::string& path, const SpriteTex& t, int w, int h);
   void DrawOne(const engine::DrawCmd& c, const ViewMapping& m);
   void DrawSprite(const engine::DrawCmd& c, const ViewMapping& m);
   void DrawRect(const engine::DrawCmd& c, const ViewMapping& m);
@@ -153,6 +156,9 @@ class SdlPlatform {
   bool mWindowMoved = false;  // since it was made
   std::map<std::string, SpriteTex> mSprites;
   std::map<std::string, SDL_Surface*> mScaled;
+  std::map<std::string, SDL_Surface*> mPassing;
+  size_t mPassingBytes = 0;
+  uint64_t mPassingFrame = 0;  // the last frame that drew one
   TextCache mTexts;
   uint64_t mFrame = 0;
 

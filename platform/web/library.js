@@ -47,6 +47,19 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  // The system's share sheet where the browser has one (most phones); 0 leaves the text to the
+  // clipboard and its notice. The touch that asked is a few milliseconds old, as for window.open.
+  quorbit_web_share: function(ptr) {
+    if (!navigator.share) return 0;
+    var text = UTF8ToString(ptr);
+    if (navigator.canShare && !navigator.canShare({text: text})) return 0;
+    navigator.share({text: text}).catch(function(e) {
+      if (e && e.name === 'AbortError') return;  // the player closed the sheet
+      console.warn('quorbit: the share sheet failed: ' + (e.message || e));
+    });
+    return 1;
+  },
+
   quorbit_web_vibrate: function(ms) {
     return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0;
   },

@@ -242,4 +242,27 @@ inline std::vector<std::string> TreeBoardProblems(const nlohmann::json& tree, co
   return bad;
 }
 
+// The drawing-only states in a `dump tree`: presses, lifts, wobbles and popup motions stay in
+// their ranges, and a shadow lies only under a block that is held or still lifted.
+inline std::vector<std::string> DrawProblems(const nlohmann::json& tree) {
+  std::vector<std::string> bad;
+  const nlohmann::json* block = nullptr;  // the last block listed; its children follow it
+  for (const nlohmann::json& o : tree) {
+    const std::string path = o.value("path", "");
+    auto say = [&](const std::string& what) { bad.push_back(path + ": " + what + " in " + o.dump()); };
+    const float scale = o.value("scale", 1.0f), alpha = o.value("alpha", 1.0f), turn = o.value("turn", 0.0f);
+    if (scale < 0.85f || scale > 1.1f) say("draw scale out of range");
+    if (alpha < 0 || alpha > 1) say("draw alpha out of range");
+    if (turn < -7.5f || turn > 7.5f) say("wobble out of range");
+    if (o.contains("block")) block = &o;
+    const bool shadow = path.size() > 7 && path.compare(path.size() - 7, 7, "/Shadow") == 0;
+    if (!shadow) continue;
+    const bool under = block && path == block->value("path", "") + "/Shadow";
+    const std::string st = under ? block->at("block").value("status", "") : "";
+    if (!under || (st != "MOVING" && st != "MOVING_CONNECT" && !block->contains("scale")))
+      say("shadow under a block that is neither held nor lifted");
+  }
+  return bad;
+}
+
 }  // namespace gameplay

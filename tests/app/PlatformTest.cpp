@@ -246,6 +246,28 @@ TEST_F(PlatformTest, SpritesAtTheirPixelSizeKeepOrderClipAndCrop) {
   EXPECT_TRUE(Near(f->At(50, -400), {0, 0, 0}));
 }
 
+// A fade or a popup's entrance takes its own copy path; it blends, scales, clips and keeps the
+// draw order like the others.
+TEST_F(PlatformTest, FadingAndComingInSpritesBlendClipAndKeepOrder) {
+  Start(1080, 960);  // bars of 270 pixels on each side
+  std::string big = "Test/Big";
+  WritePng(assets.Path() + "/Resources/Sprite/Test/Big.png", 100, 100, [](int x, int) {
+    return x < 50 ? SDL_Color{255, 0, 0, 255} : SDL_Color{0, 0, 255, 255};
+  });
+  DrawCmd faded = SpriteCmd(big, 0, 0, 200, 200, Color{1, 1, 1, 0.5f});
+  DrawCmd coming = SpriteCmd(big, 0, -400, 100, 100, Color{1, 1, 1, 0.5f});
+  coming.drawScale = 0.5f;  // a 200-unit sprite on its way in
+  DrawCmd edge = SpriteCmd(big, -540, 400, 200, 200, Color{1, 1, 1, 0.5f});
+  auto f = Draw({RectCmd(0, 0, 1080, 1920, kGreen), faded, RectCmd(60, 0, 20, 20, kWhite), coming, edge});
+  EXPECT_TRUE(Near(f->At(-50, 0), {128, 128, 0}, 3)) << "half red over green";
+  EXPECT_TRUE(Near(f->At(30, 0), {0, 128, 128}, 3)) << "half blue over green";
+  EXPECT_TRUE(Near(f->At(60, 0), ToRgb(kWhite))) << "drawn after the fade, so on top";
+  EXPECT_TRUE(Near(f->At(-30, -400), {128, 128, 0}, 3));
+  EXPECT_TRUE(Near(f->At(-70, -400), ToRgb(kGreen))) << "the smaller picture leaves this uncovered";
+  EXPECT_TRUE(Near(f->At(-480, 400), {0, 128, 128}, 3));
+  EXPECT_TRUE(Near(f->At(-600, 400), {51, 51, 51})) << "the bar stays unpainted";
+}
+
 TEST_F(PlatformTest, PartialFillsCropTheImageInsteadOfSqueezingIt) {
   Start(540, 960);
   struct Case {

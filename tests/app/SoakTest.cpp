@@ -57,6 +57,7 @@ json TreeOf(const json& board) {
 TEST(SoakChecks, ReportEveryKindOfBrokenDump) {
   ASSERT_TRUE(gameplay::BoardProblems(SmallBoard()).empty());
   ASSERT_TRUE(gameplay::TreeBoardProblems(TreeOf(SmallBoard()), SmallBoard()).empty());
+  ASSERT_TRUE(gameplay::DrawProblems(TreeOf(SmallBoard())).empty());
   struct Case {
     const char* what;
     void (*breakIt)(json& board, json& tree);
@@ -93,12 +94,19 @@ TEST(SoakChecks, ReportEveryKindOfBrokenDump) {
          t.push_back({{"path", "x"}, {"block", {{"n", 7}, {"cell", 30}, {"status", "IDLE"}}}});
        }},
       {"same block in two cells", [](json& b, json&) { b["cells"][11] = b["cells"][5]; }},
+      {"block drawn far too large", [](json&, json& t) { t[0]["scale"] = 1.5; }},
+      {"popup drawn past opaque", [](json&, json& t) { t[0]["alpha"] = 1.2; }},
+      {"shadow under a resting block",
+       [](json&, json& t) {
+         t.insert(t.begin() + 1, json::object({{"path", t[0]["path"].get<std::string>() + "/Shadow"}}));
+       }},
   };
   for (const Case& c : cases) {
     json board = SmallBoard(), tree = TreeOf(board);
     c.breakIt(board, tree);
-    const size_t found =
-        gameplay::BoardProblems(board).size() + gameplay::TreeBoardProblems(tree, board).size();
+    const size_t found = gameplay::BoardProblems(board).size() +
+                         gameplay::TreeBoardProblems(tree, board).size() +
+                         gameplay::DrawProblems(tree).size();
     EXPECT_GT(found, 0u) << c.what;
   }
 }
@@ -157,6 +165,10 @@ TEST_P(Soak, RandomPlayKeepsTheBoardConsistent) {
     } else if (j.is_array() && board.is_object() && scene.value("scene", -1) == 2) {
       ++trees;
       for (const std::string& p : gameplay::TreeBoardProblems(j, board)) {
+        ADD_FAILURE() << "seed " << seed << " " << label << ": " << p;
+        ++failures;
+      }
+      for (const std::string& p : gameplay::DrawProblems(j)) {
         ADD_FAILURE() << "seed " << seed << " " << label << ": " << p;
         ++failures;
       }

@@ -151,6 +151,8 @@ const Clip kClips[] = {
     // Looped during the ten-second countdown: one tick a second.
     {"countDown", 0.999, 1.001, true},
     {"bgm", 8, 16, false},
+    // A refused touch: short and soft.
+    {"refuse", 0.05, 0.3, true},
 };
 
 Wav LoadClip(const Clip& c) {

@@ -235,6 +235,43 @@ TEST_F(NativeManagerTest, ShareCopiesTheTextAndShowsANotice) {
   EXPECT_EQ(native.DumpNative()["shares"], 1);
 }
 
+std::vector<std::string>* gSheet = nullptr;
+bool gSheetTakes = false;
+
+TEST_F(NativeManagerTest, AShareSheetTakesTheTextWhereThereIsOneAndTheClipboardWhereNot) {
+  struct Case {
+    const char* what;
+    bool hasSheet, sheetTakes;
+    size_t sheets, copies, notices;
+  } cases[] = {
+      {"a browser with a share sheet", true, true, 1, 0, 0},
+      {"a browser that refuses the text", true, false, 1, 1, 1},
+      {"no share sheet", false, false, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gClipboard.clear();
+    std::vector<std::string> sheet, notices;
+    gSheet = &sheet;
+    gSheetTakes = c.sheetTakes;
+    platform.hooks.setClipboard = &RecordClipboard;
+    platform.hooks.shareSheet = nullptr;
+    if (c.hasSheet)
+      platform.hooks.shareSheet = [](const char* text) {
+        gSheet->push_back(text);
+        return gSheetTakes;
+      };
+    platform.notice = [&](const std::string& n) { notices.push_back(n); };
+    NativeManager native(platform);
+    native.ShareText("share me");
+    EXPECT_EQ(sheet.size(), c.sheets);
+    EXPECT_EQ(gClipboard.size(), c.copies);
+    EXPECT_EQ(notices.size(), c.notices);
+  }
+  gSheet = nullptr;
+  platform.hooks.shareSheet = nullptr;
+}
+
 TEST_F(NativeManagerTest, ShareMessageEndsWithTheLinkOnItsOwnLine) {
   const std::string link = services::Settings::Current().shareLink;
   ASSERT_FALSE(link.empty());

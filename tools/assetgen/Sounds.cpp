@@ -160,6 +160,23 @@ std::vector<double> Music() {
   return s;
 }
 
+// A soft, low "no": two muffled bumps, the second lower, quiet beside the other effects.
+std::vector<double> Refuse() {
+  std::vector<double> s(size_t(0.18 * kRate));
+  const double bumps[2][2] = {{0.0, NoteHz(55)}, {0.075, NoteHz(50)}};  // G3, D3
+  for (const auto& b : bumps) {
+    double phase = 0;
+    for (size_t i = size_t(b[0] * kRate); i < s.size(); ++i) {
+      double t = double(i) / kRate - b[0];
+      phase += kTau * b[1] * (1 - 0.12 * t / 0.1) / kRate;
+      double env = std::min(1.0, t / 0.006) * std::exp(-t / 0.035);
+      s[i] += env * (std::sin(phase) + 0.2 * std::sin(2 * phase));
+    }
+  }
+  Finish(s, 0.3, 0.001, 0.02);
+  return s;
+}
+
 }  // namespace
 
 void MakeSounds(Output& out) {
@@ -167,6 +184,7 @@ void MakeSounds(Output& out) {
   out.Job([&out] { out.Bytes("AudioClip/buttonPress.wav", Wav(Click())); });
   out.Job([&out] { out.Bytes("AudioClip/merge.wav", Wav(Merge())); });
   out.Job([&out] { out.Bytes("AudioClip/countDown.wav", Wav(Tick())); });
+  out.Job([&out] { out.Bytes("AudioClip/refuse.wav", Wav(Refuse())); });
 }
 
 }  // namespace assetgen

@@ -281,7 +281,8 @@ void MakeUi(Output& out, Fonts& fonts) {
   }
 
   Later(out, "Sprite/UI/timebar_bg.png", [] { return BarBackground(); });
-  Later(out, "Sprite/UI/timebar_fill.png", [] { return BarFill(Hex(0x8CF08A), Hex(0x2FB35A)); });
+  // Light grey, so the layout's green and the warning's red both tint it.
+  Later(out, "Sprite/UI/timebar_fill.png", [] { return BarFill(Hex(0xFFFFFF), Hex(0x9C9C9C)); });
   Later(out, "Sprite/UI/progress_fill.png", [] { return BarFill(Hex(0xFFE9A0), Hex(0xF0A820)); });
   Later(out, "Sprite/UI/countdown_ring.png", [] { return Ring(Hex(0xFFFFFF), 16, true); });
   Later(out, "Sprite/UI/countdown_ring_bg.png", [] { return Ring(Hex(0x0D1230, 0.45f), 20, false); });
