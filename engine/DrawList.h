@@ -20,6 +20,7 @@ struct DrawCmd {
   bool fillClockwise = true;
   float cornerRadius = 0;
   float textScale = 1;  // Text: world scale applied to the font size
+  bool still = false;   // part of the still layer (an object marked still, or below one)
 };
 
 struct DrawList {

@@ -297,7 +297,8 @@ bool Engine::LoadSceneImmediate(int index) {
   return LoadSceneNow(index);
 }
 
-static void EmitImage(const Image& img, const GameObject& g, const Resources& res, DrawList& out) {
+static void EmitImage(const Image& img, const GameObject& g, const Resources& res, bool still,
+                      DrawList& out) {
   Rect r = g.WorldRect();
   if ((r.w == 0 || r.h == 0) && !img.sprite.empty()) {
     Vec2 s = res.SpriteSize(img.sprite);
@@ -319,15 +320,17 @@ static void EmitImage(const Image& img, const GameObject& g, const Resources& re
   c.fillMethod = img.fillMethod;
   c.fillClockwise = img.fillClockwise;
   c.cornerRadius = img.cornerRadius;
+  c.still = still;
   out.cmds.push_back(c);
 }
 
-static void EmitTree(const GameObject& g, const Resources& res, DrawList& out) {
+static void EmitTree(const GameObject& g, const Resources& res, bool still, DrawList& out) {
   if (!g.activeInHierarchy()) return;
+  still = still || g.still;
   for (auto& comp : g.components()) {
     if (!comp->enabled()) continue;
     if (auto* img = dynamic_cast<const Image*>(comp.get())) {
-      EmitImage(*img, g, res, out);
+      EmitImage(*img, g, res, still, out);
     } else if (auto* txt = dynamic_cast<const Text*>(comp.get())) {
       if (txt->text.empty() || txt->color.a <= 0) continue;
       Rect r = g.WorldRect();
@@ -342,15 +345,16 @@ static void EmitTree(const GameObject& g, const Resources& res, DrawList& out) {
       c.color = txt->color;
       Vec3 ws = g.WorldScale();
       c.textScale = std::fabs(ws.y);
+      c.still = still;
       out.cmds.push_back(c);
     }
   }
-  for (auto& ch : g.children()) EmitTree(*ch, res, out);
+  for (auto& ch : g.children()) EmitTree(*ch, res, still, out);
 }
 
 void Engine::BuildDrawList(DrawList& out) const {
   out.Clear();
-  for (auto& r : mRoots) EmitTree(*r, resources, out);
+  for (auto& r : mRoots) EmitTree(*r, resources, false, out);
 }
 
 }  // namespace engine

@@ -32,6 +32,9 @@ class GameObject {
   Vec2 size;
   // Receives touches that begin inside its rectangle; blocks touches to what lies below.
   bool hitTarget = false;
+  // Drawn into the still layer: what this object and its children draw is composed once and
+  // copied as one picture until any of it changes. For the screen's bottom that does not move.
+  bool still = false;
 
   bool activeSelf() const { return mActiveSelf; }
   bool activeInHierarchy() const { return mActiveInHierarchy; }
