@@ -468,23 +468,38 @@ const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SD
   SpriteTex t;
   if (!s) {
     engine::Log::Warning("sprite not loaded: " + SpriteFile(path) + " (" + IMG_GetError() + ")");
+  } else if (mHeadless) {
+    // Headless each sprite is kept once, as a run-length coded surface: the software renderer
+    // blends every pixel of a texture, while such a surface copies opaque runs and skips clear
+    // ones, about ten times faster for tiles. A texture is made only for a sprite that is tinted,
+    // cut or turned (TextureOf).
+    t.w = s->w;
+    t.h = s->h;
+    t.surface = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                    ? s
+                    : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (t.surface != s) SDL_FreeSurface(s);
+    if (t.surface) {
+      SDL_SetSurfaceBlendMode(t.surface, SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceRLE(t.surface, 1);
+    }
   } else {
     t.texture = SDL_CreateTextureFromSurface(mRenderer, s);
     t.w = s->w;
     t.h = s->h;
     if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    if (mHeadless && t.texture) {
-      // The software renderer blends every pixel of a texture; a run-length coded surface copies
-      // opaque runs and skips clear ones, about ten times faster for tiles.
-      t.surface = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-      if (t.surface) {
-        SDL_SetSurfaceBlendMode(t.surface, SDL_BLENDMODE_BLEND);
-        SDL_SetSurfaceRLE(t.surface, 1);
-      }
-    }
     SDL_FreeSurface(s);
   }
   return mSprites.emplace(path, t).first->second;
+}
+
+SDL_Texture* SdlPlatform::TextureOf(const SpriteTex& t) {
+  if (!t.texture && t.surface) {
+    auto& kept = const_cast<SpriteTex&>(t);  // an entry of mSprites, which this platform owns
+    kept.texture = SDL_CreateTextureFromSurface(mRenderer, t.surface);
+    if (kept.texture) SDL_SetTextureBlendMode(kept.texture, SDL_BLENDMODE_BLEND);
+  }
+  return t.texture;
 }
 
 void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
@@ -502,7 +517,17 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
   std::vector<SDL_Surface*> decoded(fresh.size(), nullptr);
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next++) < fresh.size();) decoded[i] = IMG_Load(SpriteFile(*fresh[i]).c_str());
+    for (size_t i; (i = next++) < fresh.size();) {
+      decoded[i] = IMG_Load(SpriteFile(*fresh[i]).c_str());
+      // Headless the kept form is converted here too, not one by one on the drawing thread.
+      if (mHeadless && decoded[i] && decoded[i]->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded[i], SDL_PIXELFORMAT_ARGB8888, 0);
+        if (argb) {
+          SDL_FreeSurface(decoded[i]);
+          decoded[i] = argb;
+        }
+      }
+    }
   };
   std::vector<std::thread> pool;
   try {
@@ -512,7 +537,7 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
   }
   work();
   for (auto& t : pool) t.join();
-  // Textures belong to the renderer's thread.
+  // Textures (and the kept sprites) belong to the renderer's thread.
   for (size_t i = 0; i < fresh.size(); ++i) {
     if (decoded[i])
       AddSprite(*fresh[i], decoded[i]);
@@ -837,16 +862,14 @@ void SdlPlatform::TurnedQuad(SDL_Texture* tex, const SDL_Rect& from, int texW, i
 void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
   if (!c.sprite || FilledAway(c)) return;
   const SpriteTex& t = Sprite(*c.sprite);
-  if (!t.texture) return;
+  if (!t.texture && !t.surface) return;
   if (c.fillMethod == engine::FillMethod::Radial360 && c.fill < 1) {
     engine::Vec2 outline[8];
     int n = RadialOutline(c, outline);
-    DrawFan(c, m, t.texture, outline, n, false);
+    if (SDL_Texture* tex = TextureOf(t)) DrawFan(c, m, tex, outline, n, false);
     return;
   }
   SDL_Color col = ToSdl(c.color);
-  SDL_SetTextureColorMod(t.texture, col.r, col.g, col.b);
-  SDL_SetTextureAlphaMod(t.texture, col.a);
   Crop k = CropFor(c);
   SDL_Rect src{static_cast<int>(std::lround(k.u0 * t.w)), static_cast<int>(std::lround(k.v0 * t.h)), 0, 0};
   src.w = static_cast<int>(std::lround(k.u1 * t.w)) - src.x;
@@ -874,14 +897,16 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
       SDL_Rect clip{mViewX, mViewY, mViewW, mViewH};
       SDL_SetClipRect(mSurface, &clip);
       SDL_BlitSurface(blit, &from, mSurface, &whole);
-    } else {
-      SDL_RenderCopyF(mRenderer, t.texture, &src, &dst);
+    } else if (SDL_Texture* tex = TextureOf(t)) {
+      SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+      SDL_SetTextureAlphaMod(tex, col.a);
+      SDL_RenderCopyF(mRenderer, tex, &src, &dst);
     }
   } else {
     // Turn about the whole image's centre, not the filled part's.
     engine::Vec2 pc = m.WorldToPixel(c.cx, c.cy);
     SDL_FPoint centre{pc.x - dst.x, pc.y - dst.y};
-    SDL_Texture* tex = t.texture;
+    SDL_Texture* tex = nullptr;
     SDL_Rect from = src;
     int r4w = 0, r4h = 0;
     // The software renderer scales before it turns, every time: a whole sprite drawn at a third of
@@ -895,10 +920,13 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
         r4h = r->h;
       }
     }
-    if (tex != t.texture)
+    if (tex) {
       TurnedQuad(tex, from, r4w, r4h, dst, centre, c.rotation, col);
-    else
+    } else if ((tex = TextureOf(t))) {
+      SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+      SDL_SetTextureAlphaMod(tex, col.a);
       SDL_RenderCopyExF(mRenderer, tex, &from, &dst, -c.rotation, &centre, SDL_FLIP_NONE);
+    }
   }
 }
 

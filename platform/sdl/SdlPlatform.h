@@ -92,10 +92,11 @@ class SdlPlatform {
 
  private:
   struct SpriteTex {
-    SDL_Texture* texture = nullptr;  // nullptr = missing, reported once
-    SDL_Surface* surface = nullptr;  // headless: run-length coded copy for plain blits
-    int w = 0, h = 0;
+    SDL_Texture* texture = nullptr;  // window: the sprite; headless: made when first needed
+    SDL_Surface* surface = nullptr;  // headless: the sprite, run-length coded for plain blits
+    int w = 0, h = 0;                // both null: missing, reported once
   };
+  SDL_Texture* TextureOf(const SpriteTex& t);
   bool InitWindow(const PlatformOptions& o, std::string* error);
   bool InitHeadless(const PlatformOptions& o, std::string* error);
   void UpdatePixelSize();
