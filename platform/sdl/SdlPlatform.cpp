@@ -475,10 +475,8 @@ const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SD
     // cut or turned (TextureOf).
     t.w = s->w;
     t.h = s->h;
-    t.surface = s->format->format == SDL_PIXELFORMAT_ARGB8888
-                    ? s
-                    : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (t.surface != s) SDL_FreeSurface(s);
+    // As decoded: run-length coding encodes it in the frame's format at the first copy anyway.
+    t.surface = s;
     if (t.surface) {
       SDL_SetSurfaceBlendMode(t.surface, SDL_BLENDMODE_BLEND);
       SDL_SetSurfaceRLE(t.surface, 1);
@@ -519,14 +517,6 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
   auto work = [&] {
     for (size_t i; (i = next++) < fresh.size();) {
       decoded[i] = IMG_Load(SpriteFile(*fresh[i]).c_str());
-      // Headless the kept form is converted here too, not one by one on the drawing thread.
-      if (mHeadless && decoded[i] && decoded[i]->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded[i], SDL_PIXELFORMAT_ARGB8888, 0);
-        if (argb) {
-          SDL_FreeSurface(decoded[i]);
-          decoded[i] = argb;
-        }
-      }
     }
   };
   std::vector<std::thread> pool;
@@ -537,7 +527,7 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
   }
   work();
   for (auto& t : pool) t.join();
-  // Textures (and the kept sprites) belong to the renderer's thread.
+  // Textures belong to the renderer's thread.
   for (size_t i = 0; i < fresh.size(); ++i) {
     if (decoded[i])
       AddSprite(*fresh[i], decoded[i]);
@@ -1162,6 +1152,13 @@ bool SdlPlatform::Screenshot(const std::string& pngPath, std::string* error) {
   if (!mRenderer) {
     if (error) *error = "nothing to read: the platform is not running";
     return false;
+  }
+  if (mHeadless && mSurface && mSurface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+      !SDL_MUSTLOCK(mSurface)) {
+    // The frame is this surface: written from where it lies, with no copy.
+    SDL_RenderFlush(mRenderer);
+    return WritePngRgb(pngPath, static_cast<const uint32_t*>(mSurface->pixels), mSurface->w, mSurface->h,
+                       mSurface->pitch, error);
   }
   if (mTarget) SDL_SetRenderTarget(mRenderer, mTarget);
   int w = mTarget ? mTargetW : mPixelW, h = mTarget ? mTargetH : mPixelH;
