@@ -399,6 +399,7 @@ void StartToFirstFrame(benchmark::State& state, bool returning) {
                                     "2021-03-15T10:00:00"};
   };
   if (returning && RunProcess(args()) < 0) return state.SkipWithError("the game did not run");
+  std::vector<double> runs;
   for (auto _ : state) {
     if (!returning) {
       fs::remove_all(dir / "data", ec);
@@ -407,7 +408,9 @@ void StartToFirstFrame(benchmark::State& state, bool returning) {
     double ms = RunProcess(args());
     if (ms < 0 || !fs::exists(shot)) return state.SkipWithError("the game did not draw its first frame");
     state.SetIterationTime(ms / 1000);
+    runs.push_back(ms);
   }
+  state.counters["median_ms"] = Median(runs);
   fs::remove_all(dir, ec);
 }
 void BM_StartToFirstFrameNewPlayer(benchmark::State& state) {
@@ -418,11 +421,14 @@ void BM_StartToFirstFrameReturningPlayer(benchmark::State& state) {
 }
 void BM_BareSdl2StartToFirstFrame(benchmark::State& state) {
   const std::string shot = (fs::temp_directory_path() / "qb-bench-bare-first.bmp").string();
+  std::vector<double> runs;
   for (auto _ : state) {
     double ms = RunProcess({QUORBIT_BARE_SDL2, "first-frame", shot});
     if (ms < 0) return state.SkipWithError("bare_sdl2 did not run");
     state.SetIterationTime(ms / 1000);
+    runs.push_back(ms);
   }
+  state.counters["median_ms"] = Median(runs);
   std::error_code ec;
   fs::remove(shot, ec);
 }
@@ -493,11 +499,12 @@ void PrintRows(TableReporter& rep) {
                  Fixed(counter("BM_ParticleBursts24Frames1080x1920", "median_ms")) + " / " +
                  Fixed(counter("BM_ParticleBursts24Frames1080x1920", "max_ms")) + " ms | " +
                  Fixed(ms("BM_BareSdl2ParticleFrame1080x1920")) + " ms |");
-  const double bare = ms("BM_BareSdl2StartToFirstFrame");
+  const double bare = counter("BM_BareSdl2StartToFirstFrame", "median_ms");
   auto ratio = [&](double v) {
     return bare > 0 && v > 0 ? " (" + Fixed(v / bare, 1) + " ×)" : std::string();
   };
-  const double fresh = ms("BM_StartToFirstFrameNewPlayer"), back = ms("BM_StartToFirstFrameReturningPlayer");
+  const double fresh = counter("BM_StartToFirstFrameNewPlayer", "median_ms"),
+               back = counter("BM_StartToFirstFrameReturningPlayer", "median_ms");
   rows.push_back(
       "| process start to the first frame drawn and written, headless 540 × 960 (new / returning "
       "player; median of 20) | ≤ 35 ms, ≤ 1.5 × bare | " +
