@@ -235,8 +235,8 @@ void SdlPlatform::Shutdown() {
     if (s.surface) SDL_FreeSurface(s.surface);
   }
   mSprites.clear();
-  for (auto& [key, surf] : mScaled)
-    if (surf) SDL_FreeSurface(surf);
+  for (auto& [key, scaled] : mScaled)
+    if (scaled.surface) SDL_FreeSurface(scaled.surface);
   mScaled.clear();
   for (auto& [key, mask] : mMasks)
     if (mask.texture) SDL_DestroyTexture(mask.texture);
@@ -539,9 +539,12 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
 SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, int w, int h) {
   std::string key = path + "@" + std::to_string(w) + "x" + std::to_string(h);
   auto it = mScaled.find(key);
-  if (it != mScaled.end()) return it->second;
+  if (it != mScaled.end()) {
+    it->second.lastUsed = mFrame;
+    return it->second.surface;
+  }
   if (mScaled.size() >= 256) {
-    for (auto& [k, surf] : mScaled) SDL_FreeSurface(surf);
+    for (auto& [k, scaled] : mScaled) SDL_FreeSurface(scaled.surface);
     mScaled.clear();
   }
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -558,7 +561,7 @@ SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, in
       out = nullptr;
     }
   }
-  mScaled.emplace(key, out);
+  mScaled.emplace(key, Scaling{out, mFrame});
   return out;
 }
 
@@ -1065,7 +1068,17 @@ SDL_Texture* SdlPlatform::RoundedMask(float w, float h, float r, bool exact) {
 }
 
 void SdlPlatform::EvictMasks() {
-  // Masks of shapes no longer drawn (a burst that has played out) go after a few seconds.
+  // Scaled copies of sprites no longer drawn at that size (a tile in the middle of a merge's
+  // scaling) and masks of shapes no longer drawn (a burst that has played out) go after a few
+  // seconds: they are many sizes, each used for a moment.
+  for (auto it = mScaled.begin(); it != mScaled.end();) {
+    if (mFrame - it->second.lastUsed > 180) {
+      if (it->second.surface) SDL_FreeSurface(it->second.surface);
+      it = mScaled.erase(it);
+    } else {
+      ++it;
+    }
+  }
   for (auto it = mMasks.begin(); it != mMasks.end();) {
     if (mFrame - it->second.lastUsed > 180) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -87,6 +87,8 @@ class SdlPlatform {
 
   TextCache::Stats TextStats() const { return mTexts.GetStats(); }
   uint64_t FramesRendered() const { return mFrame; }
+  // Sprite copies kept at other sizes (scaled, reduced) and shape masks, for the next frames.
+  size_t KeptCopies() const { return mScaled.size() + mQuarters.size() + mMasks.size(); }
   // How often the still layer (the leading commands marked still) was composed anew.
   uint64_t StillLayerBuilds() const { return mStillBuilds; }
 
@@ -152,7 +154,11 @@ class SdlPlatform {
   int mViewX = 0, mViewY = 0, mViewW = 0, mViewH = 0;  // this frame's view in pixels
   int mPixelW = 0, mPixelH = 0;
   std::map<std::string, SpriteTex> mSprites;
-  std::map<std::string, SDL_Surface*> mScaled;
+  struct Scaling {
+    SDL_Surface* surface = nullptr;
+    uint64_t lastUsed = 0;
+  };
+  std::map<std::string, Scaling> mScaled;
   struct Mask {
     SDL_Texture* texture = nullptr;
     uint64_t lastUsed = 0;

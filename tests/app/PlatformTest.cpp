@@ -500,6 +500,26 @@ TEST_F(PlatformTest, SmallTurnedShapesAndShrunkSpritesTurnAboutTheirCentre) {
   }
 }
 
+// A sprite drawn at many sizes for a moment (a tile scaled by a merge) and shapes of a played-out
+// burst leave no copies behind once they are no longer drawn: a long session does not grow.
+TEST_F(PlatformTest, CopiesAtSizesNoLongerDrawnAreLetGo) {
+  Start(540, 960);
+  for (int size = 40; size < 240; size += 2) {
+    DrawCmd grown = SpriteCmd(white, 0, 0, static_cast<float>(size), static_cast<float>(size));
+    DrawCmd spark = RectCmd(200, 0, static_cast<float>(size) / 4, static_cast<float>(size) / 4, kGreen);
+    spark.cornerRadius = 3;
+    spark.rotation = static_cast<float>(size);
+    engine::DrawList list;
+    list.cmds = {grown, spark};
+    platform.Render(list, {1080, 1920});
+  }
+  EXPECT_GE(platform.KeptCopies(), 50u);
+  engine::DrawList still;
+  still.cmds = {SpriteCmd(white, 0, 0, 100, 100)};
+  for (int i = 0; i < 300; ++i) platform.Render(still, {1080, 1920});
+  EXPECT_LE(platform.KeptCopies(), 1u) << "only the copy still drawn is kept";
+}
+
 // Headless, translucent rectangles are blended into the frame without the renderer: the pixels
 // must be the renderer's own, overlaps and the view's edge included.
 TEST_F(PlatformTest, TranslucentRectanglesBlendExactlyAsTheRendererDoes) {
