@@ -42,8 +42,13 @@ test-asan: deps
 bench: deps
 	@cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORBIT_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_BENCH) -j $(JOBS)
-	@for b in $(BUILD_BENCH)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
-	@./bench/idle_cpu.sh $(BUILD_BENCH)
+	@rm -f $(BUILD_BENCH)/table.rows
+	@for b in $(BUILD_BENCH)/bench/bench_*; do [ -x "$$b" ] && QUORBIT_BENCH_TABLE=$(abspath $(BUILD_BENCH))/table.rows "$$b" || exit 1; done
+	@# bench/*.sh print rows of the same table, | figure | goal | game | bare SDL2 |, shown at the end
+	@for s in bench/*.sh; do [ -f "$$s" ] || continue; \
+	  BUILD_BENCH=$(BUILD_BENCH) bash "$$s" $(BUILD_BENCH) > $(BUILD_BENCH)/script.out || exit 1; cat $(BUILD_BENCH)/script.out; \
+	  grep '^|' $(BUILD_BENCH)/script.out | grep -v '^| figure |\|^|---' >> $(BUILD_BENCH)/table.rows; done; true
+	@printf '\n| figure | goal | game | bare SDL2 |\n|---|---|---|---|\n'; cat $(BUILD_BENCH)/table.rows 2>/dev/null; true
 
 fuzz: deps
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD_FUZZ) -G Ninja -DQUORBIT_FUZZ=ON -DQUORBIT_TESTS=OFF -DQUORBIT_BENCH=OFF >/dev/null

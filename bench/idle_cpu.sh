@@ -7,7 +7,7 @@
 set -eu
 build=${1:-build-bench}
 game="$build/quorbit"
-bare="$build/bare_sdl2"
+bare="$build/bare_sdl2_window"
 seconds=${QUORBIT_IDLE_SECONDS:-10}
 for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "idle_cpu: $tool is missing" >&2; exit 1; }

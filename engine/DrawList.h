@@ -23,6 +23,7 @@ struct DrawCmd {
   // The passing draw scale already in w and h (a press, a popup's entrance): a back end scales
   // what it has made for the object's still size rather than making it again at every size.
   float drawScale = 1;
+  bool still = false;   // part of the still layer (an object marked still, or below one)
 };
 
 struct DrawList {

@@ -359,7 +359,7 @@ float SnapFill(float fill, float pixels) {
 }
 
 void EmitImage(const Image& img, const GameObject& g, const Resources& res, const DrawView& v,
-               float pixelsPerUnit, DrawList& out) {
+               float pixelsPerUnit, bool still, DrawList& out) {
   Rect r = g.WorldRect();
   if ((r.w == 0 || r.h == 0) && !img.sprite.empty()) {
     Vec2 s = res.SpriteSize(img.sprite);
@@ -397,20 +397,22 @@ void EmitImage(const Image& img, const GameObject& g, const Resources& res, cons
   c.cornerRadius = img.cornerRadius;
   v.Apply(c);
   if (c.color.a <= 0) return;
+  c.still = still;
   out.cmds.push_back(c);
 }
 
 // `ghost`: drawn because an object above is, though inactive; then each object's own switch counts.
-void EmitTree(const GameObject& g, const Resources& res, const DrawView& view, bool ghost, float pixelsPerUnit,
-              DrawList& out) {
+void EmitTree(const GameObject& g, const Resources& res, const DrawView& view, bool ghost,
+              float pixelsPerUnit, bool still, DrawList& out) {
   if (!g.activeInHierarchy() && !(ghost && g.activeSelf()) && !g.drawWhileInactive) return;
+  still = still || g.still;
   ghost = ghost || !g.activeInHierarchy();
   const DrawView v = view.Under(g);
   if (v.alpha <= 0) return;
   for (auto& comp : g.components()) {
     if (!comp->enabled()) continue;
     if (auto* img = dynamic_cast<const Image*>(comp.get())) {
-      EmitImage(*img, g, res, v, pixelsPerUnit, out);
+      EmitImage(*img, g, res, v, pixelsPerUnit, still, out);
     } else if (auto* txt = dynamic_cast<const Text*>(comp.get())) {
       if (txt->text.empty() || txt->color.a <= 0) continue;
       Rect r = g.WorldRect();
@@ -427,10 +429,11 @@ void EmitTree(const GameObject& g, const Resources& res, const DrawView& view, b
       c.textScale = std::fabs(ws.y);
       v.Apply(c);
       if (c.color.a <= 0) continue;
+      c.still = still;
       out.cmds.push_back(c);
     }
   }
-  for (auto& ch : g.children()) EmitTree(*ch, res, v, ghost, pixelsPerUnit, out);
+  for (auto& ch : g.children()) EmitTree(*ch, res, v, ghost, pixelsPerUnit, still, out);
 }
 
 }  // namespace
@@ -440,7 +443,7 @@ void Engine::BuildDrawList(DrawList& out) const {
   // As the platform fits the view into the screen.
   float pixelsPerUnit =
       viewSize.x > 0 && viewSize.y > 0 ? std::min(screenWidth / viewSize.x, screenHeight / viewSize.y) : 0.0f;
-  for (auto& r : mRoots) EmitTree(*r, resources, DrawView{}, false, pixelsPerUnit, out);
+  for (auto& r : mRoots) EmitTree(*r, resources, DrawView{}, false, pixelsPerUnit, false, out);
 }
 
 }  // namespace engine

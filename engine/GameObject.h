@@ -40,6 +40,9 @@ class GameObject {
   float drawAlpha = 1;
   // Drawn while inactive (never touched nor listed): the last moment of a closing popup.
   bool drawWhileInactive = false;
+  // Drawn into the still layer: what this object and its children draw is composed once and
+  // copied as one picture until any of it changes. For the screen's bottom that does not move.
+  bool still = false;
 
   bool activeSelf() const { return mActiveSelf; }
   bool activeInHierarchy() const { return mActiveInHierarchy; }

@@ -87,6 +87,10 @@ struct Builder {
       if (!it->is_boolean()) return Fail(where, "\"hit\" must be true or false");
       g.hitTarget = it->get<bool>();
     }
+    if (auto it = n.find("still"); it != n.end()) {
+      if (!it->is_boolean()) return Fail(where, "\"still\" must be true or false");
+      g.still = it->get<bool>();
+    }
     if (auto it = n.find("components"); it != n.end()) {
       if (!it->is_array()) return Fail(where, "\"components\" must be an array");
       for (size_t i = 0; i < it->size(); ++i) {

@@ -272,15 +272,22 @@ void SdlPlatform::Shutdown() {
     if (s.surface) SDL_FreeSurface(s.surface);
   }
   mSprites.clear();
-  for (auto& [key, surf] : mScaled)
-    if (surf) SDL_FreeSurface(surf);
+  for (auto& [key, scaled] : mScaled)
+    if (scaled.surface) SDL_FreeSurface(scaled.surface);
   mScaled.clear();
   for (auto& [key, surf] : mPassing)
     if (surf) SDL_FreeSurface(surf);
   mPassing.clear();
   mPassingBytes = 0;
+  for (auto& [key, mask] : mMasks)
+    if (mask.texture) SDL_DestroyTexture(mask.texture);
+  mMasks.clear();
+  for (auto& [key, q] : mQuarters)
+    if (q.texture) SDL_DestroyTexture(q.texture);
+  mQuarters.clear();
   mMixer.Close();
   mUseMixer = false;
+  DropStill();
   if (mTarget) SDL_DestroyTexture(mTarget);
   mTarget = nullptr;
   mTargetW = mTargetH = 0;
@@ -533,6 +540,8 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
+      // Render targets lost their pictures.
+      mStillValid = false;
       e.redraw.Invalidate();
       break;
     case SDL_QUIT:
@@ -560,23 +569,36 @@ const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SD
   SpriteTex t;
   if (!s) {
     engine::Log::Warning("sprite not loaded: " + SpriteFile(path) + " (" + IMG_GetError() + ")");
+  } else if (mHeadless) {
+    // Headless each sprite is kept once, as a run-length coded surface: the software renderer
+    // blends every pixel of a texture, while such a surface copies opaque runs and skips clear
+    // ones, about ten times faster for tiles. A texture is made only for a sprite that is tinted,
+    // cut or turned (TextureOf).
+    t.w = s->w;
+    t.h = s->h;
+    // As decoded: run-length coding encodes it in the frame's format at the first copy anyway.
+    t.surface = s;
+    if (t.surface) {
+      SDL_SetSurfaceBlendMode(t.surface, SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceRLE(t.surface, 1);
+    }
   } else {
     t.texture = SDL_CreateTextureFromSurface(mRenderer, s);
     t.w = s->w;
     t.h = s->h;
     if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    if (mHeadless && t.texture) {
-      // The software renderer blends every pixel of a texture; a run-length coded surface copies
-      // opaque runs and skips clear ones, about ten times faster for tiles.
-      t.surface = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-      if (t.surface) {
-        SDL_SetSurfaceBlendMode(t.surface, SDL_BLENDMODE_BLEND);
-        SDL_SetSurfaceRLE(t.surface, 1);
-      }
-    }
     SDL_FreeSurface(s);
   }
   return mSprites.emplace(path, t).first->second;
+}
+
+SDL_Texture* SdlPlatform::TextureOf(const SpriteTex& t) {
+  if (!t.texture && t.surface) {
+    auto& kept = const_cast<SpriteTex&>(t);  // an entry of mSprites, which this platform owns
+    kept.texture = SDL_CreateTextureFromSurface(mRenderer, t.surface);
+    if (kept.texture) SDL_SetTextureBlendMode(kept.texture, SDL_BLENDMODE_BLEND);
+  }
+  return t.texture;
 }
 
 void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
@@ -594,7 +616,9 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
   std::vector<SDL_Surface*> decoded(fresh.size(), nullptr);
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next++) < fresh.size();) decoded[i] = IMG_Load(SpriteFile(*fresh[i]).c_str());
+    for (size_t i; (i = next++) < fresh.size();) {
+      decoded[i] = IMG_Load(SpriteFile(*fresh[i]).c_str());
+    }
   };
   std::vector<std::thread> pool;
   try {
@@ -616,9 +640,12 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
 SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, int w, int h) {
   std::string key = path + "@" + std::to_string(w) + "x" + std::to_string(h);
   auto it = mScaled.find(key);
-  if (it != mScaled.end()) return it->second;
+  if (it != mScaled.end()) {
+    it->second.lastUsed = mFrame;
+    return it->second.surface;
+  }
   if (mScaled.size() >= 256) {
-    for (auto& [k, surf] : mScaled) SDL_FreeSurface(surf);
+    for (auto& [k, scaled] : mScaled) SDL_FreeSurface(scaled.surface);
     mScaled.clear();
   }
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -635,8 +662,26 @@ SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, in
       out = nullptr;
     }
   }
-  mScaled.emplace(key, out);
+  mScaled.emplace(key, Scaling{out, mFrame});
   return out;
+}
+
+const SdlPlatform::Reduced* SdlPlatform::Quarter(const std::string& path, const SpriteTex& t) {
+  auto it = mQuarters.find(path);
+  if (it != mQuarters.end()) return it->second.texture ? &it->second : nullptr;
+  Reduced r;
+  r.w = std::max(1, t.w / 4);
+  r.h = std::max(1, t.h / 4);
+  SDL_Surface* plainCopy = SDL_ConvertSurfaceFormat(t.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (plainCopy && out && SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0) {
+    r.texture = SDL_CreateTextureFromSurface(mRenderer, out);
+    if (r.texture) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+  }
+  if (plainCopy) SDL_FreeSurface(plainCopy);
+  if (out) SDL_FreeSurface(out);
+  auto& kept = mQuarters.emplace(path, r).first->second;
+  return kept.texture ? &kept : nullptr;
 }
 
 void SdlPlatform::Render(const engine::DrawList& list) {
@@ -666,20 +711,27 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
     SDL_SetRenderDrawColor(mRenderer, lb.r, lb.g, lb.b, 255);
     SDL_RenderClear(mRenderer);
   }
-  SDL_Color bg = ToSdl(viewBackground);
-  SDL_SetRenderDrawColor(mRenderer, bg.r, bg.g, bg.b, 255);
-  SDL_RenderFillRect(mRenderer, &view);
-  SDL_RenderSetClipRect(mRenderer, &view);
   mViewX = view.x;
   mViewY = view.y;
   mViewW = view.w;
   mViewH = view.h;
 
   DecodeNewSprites(list);
-  for (const auto& c : list.cmds) DrawOne(c, m);
+  size_t still = 0;
+  while (still < list.cmds.size() && list.cmds[still].still) ++still;
+  if (still > 0) {
+    DrawStill(list, still, m, view);
+  } else {
+    FillView(view);
+  }
+  SDL_RenderSetClipRect(mRenderer, &view);
+  for (size_t i = still; i < list.cmds.size(); ++i) DrawOne(list.cmds[i], m);
 
   SDL_RenderSetClipRect(mRenderer, nullptr);
-  if (mFrame % 60 == 0) mTexts.Evict(mFrame, SDL_GetTicks64());
+  if (mFrame % 60 == 0) {
+    mTexts.Evict(mFrame, SDL_GetTicks64());
+    EvictMasks();
+  }
   // The copies of a fade go once it is over.
   if (!mPassing.empty() && mFrame > mPassingFrame + 30) {
     for (auto& [k, surf] : mPassing)
@@ -687,6 +739,145 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
     mPassing.clear();
     mPassingBytes = 0;
   }
+}
+
+void SdlPlatform::FillView(const SDL_Rect& view) {
+  SDL_Color bg = ToSdl(viewBackground);
+  SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(mRenderer, bg.r, bg.g, bg.b, 255);
+  SDL_RenderFillRect(mRenderer, &view);
+}
+
+void SdlPlatform::DropStill() {
+  if (mStillSurface) SDL_FreeSurface(mStillSurface);
+  mStillSurface = nullptr;
+  if (mStillTexture) SDL_DestroyTexture(mStillTexture);
+  mStillTexture = nullptr;
+  mStillValid = false;
+}
+
+namespace {
+
+// FNV-1a over everything a command draws with, so that any change to the still layer's picture
+// (a sprite, a rectangle, a colour, a fill, a text, a command more or less) changes the key.
+struct KeyHash {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void Value(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+  void String(const std::string& s) {
+    Value(s.size());
+    Bytes(s.data(), s.size());
+  }
+};
+
+uint64_t StillKey(const engine::DrawList& list, size_t n, const SDL_Rect& view, int pixelW, int pixelH,
+                  const engine::Color& background) {
+  KeyHash k;
+  k.Value(n);
+  for (int v : {view.x, view.y, view.w, view.h, pixelW, pixelH}) k.Value(v);
+  for (float v : {background.r, background.g, background.b, background.a}) k.Value(v);
+  for (size_t i = 0; i < n; ++i) {
+    const engine::DrawCmd& c = list.cmds[i];
+    k.Value(static_cast<int>(c.kind));
+    for (float v : {c.cx, c.cy, c.w, c.h, c.rotation, c.color.r, c.color.g, c.color.b, c.color.a, c.fill,
+                    c.cornerRadius, c.textScale})
+      k.Value(v);
+    k.Value(static_cast<int>(c.fillMethod));
+    k.Value(c.fillClockwise);
+    if (c.sprite) k.String(*c.sprite);
+    if (c.text) {
+      k.String(c.text->text);
+      k.Value(c.text->fontSize);
+      k.Value(c.text->bold);
+      k.Value(static_cast<int>(c.text->align));
+    }
+  }
+  return k.h;
+}
+
+}  // namespace
+
+void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMapping& m,
+                            const SDL_Rect& view) {
+  const uint64_t key = StillKey(list, n, view, mPixelW, mPixelH, viewBackground);
+  if (mHeadless && mSurface) {
+    // Headless the frame is a surface: the layer is drawn straight into it the first time, then
+    // its pixels are kept and copied back in later frames.
+    SDL_Rect whole{0, 0, view.w, view.h};
+    SDL_RenderFlush(mRenderer);  // the letterbox's clear comes first
+    if (mStillValid && key == mStillKey && mStillSurface) {
+      SDL_SetClipRect(mSurface, &view);
+      SDL_Rect at = view;
+      SDL_BlitSurface(mStillSurface, &whole, mSurface, &at);
+      return;
+    }
+    FillView(view);
+    SDL_RenderSetClipRect(mRenderer, &view);
+    for (size_t i = 0; i < n; ++i) DrawOne(list.cmds[i], m);
+    SDL_RenderFlush(mRenderer);
+    ++mStillBuilds;
+    if (!mStillSurface || mStillSurface->w != view.w || mStillSurface->h != view.h) {
+      if (mStillSurface) SDL_FreeSurface(mStillSurface);
+      mStillSurface = SDL_CreateRGBSurfaceWithFormat(0, view.w, view.h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (mStillSurface) SDL_SetSurfaceBlendMode(mStillSurface, SDL_BLENDMODE_NONE);
+    }
+    mStillValid = false;
+    if (!mStillSurface) return;
+    SDL_BlendMode was = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(mSurface, &was);
+    SDL_SetSurfaceBlendMode(mSurface, SDL_BLENDMODE_NONE);
+    SDL_SetClipRect(mSurface, nullptr);
+    SDL_Rect from = view;
+    mStillValid = SDL_BlitSurface(mSurface, &from, mStillSurface, &whole) == 0;
+    SDL_SetSurfaceBlendMode(mSurface, was);
+    mStillKey = key;
+    return;
+  }
+  // A window: the layer is a render target the size of the output, copied opaque.
+  if (!SDL_RenderTargetSupported(mRenderer)) {
+    FillView(view);
+    SDL_RenderSetClipRect(mRenderer, &view);
+    for (size_t i = 0; i < n; ++i) DrawOne(list.cmds[i], m);
+    return;
+  }
+  if (mStillTexture) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(mStillTexture, nullptr, nullptr, &w, &h);
+    if (w != mPixelW || h != mPixelH) DropStill();
+  }
+  if (!mStillTexture) {
+    mStillTexture =
+        SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, mPixelW, mPixelH);
+    mStillValid = false;
+  }
+  SDL_Texture* frame = SDL_GetRenderTarget(mRenderer);
+  if (mStillTexture && !(mStillValid && key == mStillKey)) {
+    SDL_SetRenderTarget(mRenderer, mStillTexture);
+    SDL_RenderSetClipRect(mRenderer, nullptr);
+    FillView(view);
+    SDL_RenderSetClipRect(mRenderer, &view);
+    for (size_t i = 0; i < n; ++i) DrawOne(list.cmds[i], m);
+    SDL_RenderSetClipRect(mRenderer, nullptr);
+    SDL_SetRenderTarget(mRenderer, frame);
+    ++mStillBuilds;
+    mStillValid = true;
+    mStillKey = key;
+  }
+  if (!mStillTexture) {
+    FillView(view);
+    SDL_RenderSetClipRect(mRenderer, &view);
+    for (size_t i = 0; i < n; ++i) DrawOne(list.cmds[i], m);
+    return;
+  }
+  SDL_SetTextureBlendMode(mStillTexture, SDL_BLENDMODE_NONE);
+  SDL_RenderSetClipRect(mRenderer, &view);
+  SDL_RenderCopy(mRenderer, mStillTexture, &view, &view);
 }
 
 SDL_Surface* SdlPlatform::Passing(const std::string& path, const SpriteTex& t, int w, int h) {
@@ -806,19 +997,42 @@ void SdlPlatform::DrawFan(const engine::DrawCmd& c, const ViewMapping& m, SDL_Te
                      static_cast<int>(idx.size()));
 }
 
+void SdlPlatform::TurnedQuad(SDL_Texture* tex, const SDL_Rect& from, int texW, int texH, const SDL_FRect& dst,
+                             SDL_FPoint centre, float degrees, SDL_Color col) {
+  // Two textured triangles: the software renderer maps them pixel by pixel, where its turned
+  // copy makes and frees several surfaces a call.
+  float a = -degrees * static_cast<float>(M_PI) / 180.0f;
+  float ca = std::cos(a), sa = std::sin(a);
+  const float ox = dst.x + centre.x, oy = dst.y + centre.y;
+  auto vertex = [&](float x, float y, float u, float v) {
+    SDL_Vertex out;
+    float px = x - centre.x, py = y - centre.y;
+    out.position = {ox + px * ca - py * sa, oy + px * sa + py * ca};
+    out.color = col;
+    out.tex_coord = {u, v};
+    return out;
+  };
+  const float u0 = static_cast<float>(from.x) / texW, u1 = static_cast<float>(from.x + from.w) / texW;
+  const float v0 = static_cast<float>(from.y) / texH, v1 = static_cast<float>(from.y + from.h) / texH;
+  const SDL_Vertex verts[4] = {vertex(0, 0, u0, v0), vertex(dst.w, 0, u1, v0), vertex(dst.w, dst.h, u1, v1),
+                               vertex(0, dst.h, u0, v1)};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_RenderGeometry(mRenderer, tex, verts, 4, idx, 6);
+}
+
 void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
   if (!c.sprite || FilledAway(c)) return;
   const SpriteTex& t = Sprite(*c.sprite);
-  if (!t.texture) return;
+  if (!t.texture && !t.surface) return;
   if (c.fillMethod == engine::FillMethod::Radial360 && c.fill < 1) {
     engine::Vec2 outline[8];
     int n = RadialOutline(c, outline);
-    DrawFan(c, m, t.texture, outline, n, false);
+    if (SDL_Texture* tex = TextureOf(t)) DrawFan(c, m, tex, outline, n, false);
     return;
   }
   SDL_Color col = ToSdl(c.color);
-  SDL_SetTextureColorMod(t.texture, col.r, col.g, col.b);
-  SDL_SetTextureAlphaMod(t.texture, col.a);
   Crop k = CropFor(c);
   SDL_Rect src{static_cast<int>(std::lround(k.u0 * t.w)), static_cast<int>(std::lround(k.v0 * t.h)), 0, 0};
   src.w = static_cast<int>(std::lround(k.u1 * t.w)) - src.x;
@@ -867,14 +1081,36 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
       SDL_Rect clip{mViewX, mViewY, mViewW, mViewH};
       SDL_SetClipRect(mSurface, &clip);
       SDL_BlitSurface(blit, &from, mSurface, &whole);
-    } else {
-      SDL_RenderCopyF(mRenderer, t.texture, &src, &dst);
+    } else if (SDL_Texture* tex = TextureOf(t)) {
+      SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+      SDL_SetTextureAlphaMod(tex, col.a);
+      SDL_RenderCopyF(mRenderer, tex, &src, &dst);
     }
   } else {
     // Turn about the whole image's centre, not the filled part's.
     engine::Vec2 pc = m.WorldToPixel(c.cx, c.cy);
     SDL_FPoint centre{pc.x - dst.x, pc.y - dst.y};
-    SDL_RenderCopyExF(mRenderer, t.texture, &src, &dst, -c.rotation, &centre, SDL_FLIP_NONE);
+    SDL_Texture* tex = nullptr;
+    SDL_Rect from = src;
+    int r4w = 0, r4h = 0;
+    // The software renderer scales before it turns, every time: a whole sprite drawn at a third of
+    // its size or less (a burst's tiles) turns from a copy a quarter its size.
+    if (t.surface && src.x == 0 && src.y == 0 && src.w == t.w && src.h == t.h && dst.w * 3 <= t.w &&
+        dst.h * 3 <= t.h) {
+      if (const Reduced* r = Quarter(*c.sprite, t)) {
+        tex = r->texture;
+        from = SDL_Rect{0, 0, r->w, r->h};
+        r4w = r->w;
+        r4h = r->h;
+      }
+    }
+    if (tex) {
+      TurnedQuad(tex, from, r4w, r4h, dst, centre, c.rotation, col);
+    } else if ((tex = TextureOf(t))) {
+      SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+      SDL_SetTextureAlphaMod(tex, col.a);
+      SDL_RenderCopyExF(mRenderer, tex, &from, &dst, -c.rotation, &centre, SDL_FLIP_NONE);
+    }
   }
 }
 
@@ -888,15 +1124,61 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
   }
   Crop k = CropFor(c);
   if (c.cornerRadius > 0) {
+    // The (cropped) shape's centre, turned with the command about the command's centre.
+    float mx = (k.x0 + k.x1) / 2, my = (k.y0 + k.y1) / 2;
+    float a = c.rotation * static_cast<float>(M_PI) / 180.0f;
+    const float cx = c.cx + mx * std::cos(a) - my * std::sin(a),
+                cy = c.cy + mx * std::sin(a) + my * std::cos(a);
+    const float pw = (k.x1 - k.x0) * m.scale, ph = (k.y1 - k.y0) * m.scale;
+    const float pr = std::min({c.cornerRadius * m.scale, pw / 2, ph / 2});
+    SDL_Texture* mask = c.rotation != 0 ? RoundedMask(pw, ph, pr) : nullptr;
+    if (mask) {
+      // Turned (a burst's particles): one small mask, turned and scaled by the renderer.
+      SDL_Color col = ToSdl(c.color);
+      engine::Vec2 pc = m.WorldToPixel(cx, cy);
+      SDL_FRect dst{pc.x - pw / 2, pc.y - ph / 2, pw, ph};
+      int tw = 0, th = 0;
+      SDL_QueryTexture(mask, nullptr, nullptr, &tw, &th);
+      TurnedQuad(mask, SDL_Rect{0, 0, tw, th}, tw, th, dst, SDL_FPoint{pw / 2, ph / 2}, c.rotation, col);
+      return;
+    }
+    if (c.rotation == 0) {
+      // Upright: the body as three plain rectangles (the renderer's fastest blend) and the four
+      // corners as the quarters of one small round mask.
+      engine::Vec2 pc = m.WorldToPixel(cx, cy);
+      const int l = static_cast<int>(std::lround(pc.x - pw / 2)),
+                t = static_cast<int>(std::lround(pc.y - ph / 2));
+      const int rgt = static_cast<int>(std::lround(pc.x + pw / 2)),
+                b = static_cast<int>(std::lround(pc.y + ph / 2));
+      const int r = std::min({static_cast<int>(std::lround(pr)), (rgt - l) / 2, (b - t) / 2});
+      SDL_Texture* round = r > 0 ? RoundedMask(2.0f * r, 2.0f * r, static_cast<float>(r), true) : nullptr;
+      if (rgt > l && b > t && (r == 0 || round)) {
+        SDL_Color col = ToSdl(c.color);
+        SDL_SetRenderDrawBlendMode(mRenderer, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(mRenderer, col.r, col.g, col.b, col.a);
+        SDL_Rect body[3] = {{l + r, t, rgt - l - 2 * r, b - t},
+                            {l, t + r, r, b - t - 2 * r},
+                            {rgt - r, t + r, r, b - t - 2 * r}};
+        FillRects(body, r > 0 ? 3 : 1, col);
+        if (round) {
+          SDL_SetTextureColorMod(round, col.r, col.g, col.b);
+          SDL_SetTextureAlphaMod(round, col.a);
+          const SDL_Rect quarters[4][2] = {{{0, 0, r, r}, {l, t, r, r}},
+                                           {{r, 0, r, r}, {rgt - r, t, r, r}},
+                                           {{0, r, r, r}, {l, b - r, r, r}},
+                                           {{r, r, r, r}, {rgt - r, b - r, r, r}}};
+          for (const auto& q : quarters) SDL_RenderCopy(mRenderer, round, &q[0], &q[1]);
+        }
+        return;
+      }
+    }
     constexpr int kMax = 64;
     engine::Vec2 outline[kMax];
     int n = RoundedOutline(k.x0, k.x1, k.y0, k.y1, c.cornerRadius, m.scale, outline, kMax);
     // The fan's centre must lie inside the (cropped) shape, so shift the outline to it.
     engine::DrawCmd shifted = c;
-    float mx = (k.x0 + k.x1) / 2, my = (k.y0 + k.y1) / 2;
-    float a = c.rotation * static_cast<float>(M_PI) / 180.0f;
-    shifted.cx = c.cx + mx * std::cos(a) - my * std::sin(a);
-    shifted.cy = c.cy + mx * std::sin(a) + my * std::cos(a);
+    shifted.cx = cx;
+    shifted.cy = cy;
     for (int i = 0; i < n; ++i) outline[i] = {outline[i].x - mx, outline[i].y - my};
     DrawFan(shifted, m, nullptr, outline, n, true);
     return;
@@ -911,7 +1193,121 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
   SDL_SetRenderDrawColor(mRenderer, col.r, col.g, col.b, col.a);
   engine::Vec2 tl = m.WorldToPixel(c.cx + k.x0, c.cy + k.y1);
   SDL_FRect r{tl.x, tl.y, (k.x1 - k.x0) * m.scale, (k.y1 - k.y0) * m.scale};
+  if (mHeadless && col.a < 255) {
+    // The renderer cuts a rectangle to whole pixels by truncation; so does this.
+    SDL_Rect whole{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                   static_cast<int>(r.h)};
+    FillRects(&whole, 1, col);
+    return;
+  }
   SDL_RenderFillRectF(mRenderer, &r);
+}
+
+namespace {
+
+// Mask sizes in steps that grow with the size, so that shapes that grow or shrink every frame (a
+// burst's particles) share a few masks, each drawn at most about 6 % away from its own size.
+int MaskStep(float px) {
+  int n = std::max(1, static_cast<int>(std::ceil(px)));
+  int step = n <= 32 ? 1 : n <= 128 ? 4 : n <= 512 ? 16 : 64;
+  return (n + step - 1) / step * step;
+}
+
+}  // namespace
+
+SDL_Texture* SdlPlatform::RoundedMask(float w, float h, float r, bool exact) {
+  if (!(w >= 1 && h >= 1) || w > 4096 || h > 4096) return nullptr;
+  const int mw = exact ? static_cast<int>(std::lround(w)) : MaskStep(w),
+            mh = exact ? static_cast<int>(std::lround(h)) : MaskStep(h);
+  // The radius scaled with the mask, in half pixels.
+  const float mr = std::min({r * std::min(mw / w, mh / h), mw / 2.0f, mh / 2.0f});
+  const int halves = static_cast<int>(std::lround(mr * 2));
+  const uint64_t key = (uint64_t(mw) << 40) | (uint64_t(mh) << 20) | uint64_t(halves);
+  if (mw < 1 || mh < 1) return nullptr;
+  auto it = mMasks.find(key);
+  if (it != mMasks.end()) {
+    it->second.lastUsed = mFrame;
+    return it->second.texture;
+  }
+  if (mMasks.size() >= 256) {
+    for (auto& [k, mask] : mMasks)
+      if (mask.texture) SDL_DestroyTexture(mask.texture);
+    mMasks.clear();
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, mw, mh, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture* t = nullptr;
+  if (s) {
+    const float rad = halves / 2.0f, hx = mw / 2.0f, hy = mh / 2.0f;
+    for (int y = 0; y < mh; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < mw; ++x) {
+        // Coverage of the pixel by the shape: distance to the corner arc, or to the edge.
+        float dx = std::max(std::fabs(x + 0.5f - hx) - (hx - rad), 0.0f);
+        float dy = std::max(std::fabs(y + 0.5f - hy) - (hy - rad), 0.0f);
+        float edge = std::min(hx - std::fabs(x + 0.5f - hx), hy - std::fabs(y + 0.5f - hy)) + 0.5f;
+        float cover = rad > 0 && dx > 0 && dy > 0 ? rad - std::sqrt(dx * dx + dy * dy) + 0.5f : edge;
+        Uint32 alpha = static_cast<Uint32>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255));
+        row[x] = (alpha << 24) | 0xffffffu;
+      }
+    }
+    t = SDL_CreateTextureFromSurface(mRenderer, s);
+    SDL_FreeSurface(s);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  }
+  mMasks[key] = Mask{t, mFrame};
+  return t;
+}
+
+void SdlPlatform::EvictMasks() {
+  // Scaled copies of sprites no longer drawn at that size (a tile in the middle of a merge's
+  // scaling) and masks of shapes no longer drawn (a burst that has played out) go after a few
+  // seconds: they are many sizes, each used for a moment.
+  for (auto it = mScaled.begin(); it != mScaled.end();) {
+    if (mFrame - it->second.lastUsed > 180) {
+      if (it->second.surface) SDL_FreeSurface(it->second.surface);
+      it = mScaled.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = mMasks.begin(); it != mMasks.end();) {
+    if (mFrame - it->second.lastUsed > 180) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = mMasks.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SdlPlatform::FillRects(const SDL_Rect* rects, int n, SDL_Color col) {
+  if (!mHeadless || !mSurface || col.a == 255 || mSurface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_SetRenderDrawBlendMode(mRenderer, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(mRenderer, col.r, col.g, col.b, col.a);
+    SDL_RenderFillRects(mRenderer, rects, n);
+    return;
+  }
+  // Headless, translucent: blended straight into the surface with the renderer's own arithmetic
+  // (premultiplied colour, x * (255 - a) / 255), in a loop the compiler can widen. A burst's
+  // glow covers a million and a half pixels a frame.
+  SDL_RenderFlush(mRenderer);
+  const unsigned a = col.a, inva = 255 - a;
+  const unsigned pr = col.r * a / 255, pg = col.g * a / 255, pb = col.b * a / 255;
+  const SDL_Rect view{mViewX, mViewY, mViewW, mViewH};
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect r;
+    if (!SDL_IntersectRect(&rects[i], &view, &r)) continue;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      Uint32* row =
+          reinterpret_cast<Uint32*>(static_cast<Uint8*>(mSurface->pixels) + y * mSurface->pitch) + r.x;
+      for (int x = 0; x < r.w; ++x) {
+        const Uint32 d = row[x];
+        const unsigned da = d >> 24, dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff;
+        row[x] = ((inva * da / 255 + a) << 24) | ((inva * dr / 255 + pr) << 16) |
+                 ((inva * dg / 255 + pg) << 8) | (inva * db / 255 + pb);
+      }
+    }
+  }
 }
 
 void SdlPlatform::DrawText(const engine::DrawCmd& c, const ViewMapping& m) {
@@ -981,6 +1377,13 @@ bool SdlPlatform::Screenshot(const std::string& pngPath, std::string* error) {
   if (!mRenderer) {
     if (error) *error = "nothing to read: the platform is not running";
     return false;
+  }
+  if (mHeadless && mSurface && mSurface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+      !SDL_MUSTLOCK(mSurface)) {
+    // The frame is this surface: written from where it lies, with no copy.
+    SDL_RenderFlush(mRenderer);
+    return WritePngRgb(pngPath, static_cast<const uint32_t*>(mSurface->pixels), mSurface->w, mSurface->h,
+                       mSurface->pitch, error);
   }
   if (mTarget) SDL_SetRenderTarget(mRenderer, mTarget);
   int w = mTarget ? mTargetW : mPixelW, h = mTarget ? mTargetH : mPixelH;

@@ -18,6 +18,10 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_FRect;
+struct SDL_FPoint;
+struct SDL_Color;
 union SDL_Event;
 
 namespace engine {
@@ -102,13 +106,18 @@ class SdlPlatform {
 
   TextCache::Stats TextStats() const { return mTexts.GetStats(); }
   uint64_t FramesRendered() const { return mFrame; }
+  // Sprite copies kept at other sizes (scaled, reduced) and shape masks, for the next frames.
+  size_t KeptCopies() const { return mScaled.size() + mQuarters.size() + mMasks.size(); }
+  // How often the still layer (the leading commands marked still) was composed anew.
+  uint64_t StillLayerBuilds() const { return mStillBuilds; }
 
  private:
   struct SpriteTex {
-    SDL_Texture* texture = nullptr;  // nullptr = missing, reported once
-    SDL_Surface* surface = nullptr;  // headless: run-length coded copy for plain blits
-    int w = 0, h = 0;
+    SDL_Texture* texture = nullptr;  // window: the sprite; headless: made when first needed
+    SDL_Surface* surface = nullptr;  // headless: the sprite, run-length coded for plain blits
+    int w = 0, h = 0;                // both null: missing, reported once
   };
+  SDL_Texture* TextureOf(const SpriteTex& t);
   bool InitWindow(const PlatformOptions& o, std::string* error);
   bool InitHeadless(const PlatformOptions& o, std::string* error);
   void UpdatePixelSize();
@@ -130,7 +139,22 @@ class SdlPlatform {
   // popup's entrance. Short-lived, so the store is small and starts over when full.
   SDL_Surface* Passing(const std::string& path, const SpriteTex& t, int w, int h);
   void DrawOne(const engine::DrawCmd& c, const ViewMapping& m);
+  // The view's background and the first `n` commands, from the still layer when they drew the
+  // same last time, else drawn and kept.
+  void DrawStill(const engine::DrawList& list, size_t n, const ViewMapping& m, const SDL_Rect& view);
+  void FillView(const SDL_Rect& view);
+  // A white rounded rectangle with soft edges, about w x h pixels (exactly, rounded, when
+  // `exact`) with corner radius r, for the renderer to tint, scale and turn (nullptr when it
+  // cannot be made).
+  SDL_Texture* RoundedMask(float w, float h, float r, bool exact = false);
+  void EvictMasks();
+  void DropStill();
   void DrawSprite(const engine::DrawCmd& c, const ViewMapping& m);
+  void FillRects(const SDL_Rect* rects, int n, SDL_Color col);
+  // `from` of the texture drawn into dst turned by `degrees` (counter-clockwise) about `centre`
+  // (relative to dst's corner), tinted by col.
+  void TurnedQuad(SDL_Texture* tex, const SDL_Rect& from, int texW, int texH, const SDL_FRect& dst,
+                  SDL_FPoint centre, float degrees, SDL_Color col);
   void DrawRect(const engine::DrawCmd& c, const ViewMapping& m);
   void DrawText(const engine::DrawCmd& c, const ViewMapping& m);
   // A convex outline (local world units around the command's centre) drawn as a fan from its
@@ -155,12 +179,33 @@ class SdlPlatform {
   WindowRect mWindowed;
   bool mWindowMoved = false;  // since it was made
   std::map<std::string, SpriteTex> mSprites;
-  std::map<std::string, SDL_Surface*> mScaled;
+  struct Scaling {
+    SDL_Surface* surface = nullptr;
+    uint64_t lastUsed = 0;
+  };
+  std::map<std::string, Scaling> mScaled;
+  struct Mask {
+    SDL_Texture* texture = nullptr;
+    uint64_t lastUsed = 0;
+  };
+  std::map<uint64_t, Mask> mMasks;  // by quantized width, height and radius
+  struct Reduced {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+  };
+  std::map<std::string, Reduced> mQuarters;  // headless: sprites at a quarter size, for small turned copies
+  const Reduced* Quarter(const std::string& path, const SpriteTex& t);
   std::map<std::string, SDL_Surface*> mPassing;
   size_t mPassingBytes = 0;
   uint64_t mPassingFrame = 0;  // the last frame that drew one
   TextCache mTexts;
   uint64_t mFrame = 0;
+  // The still layer: headless a copy of the view's pixels, in a window a render target.
+  SDL_Surface* mStillSurface = nullptr;
+  SDL_Texture* mStillTexture = nullptr;
+  uint64_t mStillKey = 0;
+  bool mStillValid = false;
+  uint64_t mStillBuilds = 0;
 
   engine::NullAudioBackend mNullAudio;
   MixerAudio mMixer;

@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/PngWriter.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "tests/common/TestAssets.h"
 
@@ -385,6 +387,197 @@ TEST_F(PlatformTest, RoundedRectsLeaveTheirCornersOpen) {
   // Without a radius the corners are filled.
   f = Draw({RectCmd(0, 0, 400, 200, kGreen)});
   EXPECT_TRUE(Near(f->At(-195, 95), ToRgb(kGreen)));
+}
+
+// Every pixel of two frames of the same size, as the count of those that differ.
+int DifferingPixels(const Frame& a, const Frame& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  int n = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      Rgb p = a.Pixel(x, y), q = b.Pixel(x, y);
+      if (p.r != q.r || p.g != q.g || p.b != q.b) ++n;
+    }
+  return n;
+}
+
+// The leading still commands are composed once and copied while they draw the same; any change to
+// what they draw, or to the view, composes them again; the picture is always the one drawn
+// without the layer.
+TEST_F(PlatformTest, TheStillLayerIsComposedOnceAndAgainOnlyWhenItsPictureChanges) {
+  Start(540, 960);
+  engine::Text label;
+  label.text = "Still";
+  label.fontSize = 60;
+  label.color = kWhite;
+  std::string other = topBottom;
+  auto bottom = [&] {
+    std::vector<DrawCmd> cmds = {RectCmd(0, 0, 1080, 1920, Color{0.1f, 0.1f, 0.3f, 1}),
+                                 SpriteCmd(leftRight, -200, 300, 300, 300, Color{1, 1, 1, 0.5f}),
+                                 RectCmd(200, -300, 400, 200, Color{0, 1, 0, 0.4f}),
+                                 TextCmd(label, 0, 700, 600, 120)};
+    cmds[2].cornerRadius = 40;
+    return cmds;
+  };
+  // What moves above it.
+  auto withTop = [&](std::vector<DrawCmd> still, float x) {
+    for (auto& c : still) c.still = true;
+    still.push_back(RectCmd(x, 0, 100, 100, kRed));
+    return still;
+  };
+  auto uncached = [&](std::vector<DrawCmd> cmds, engine::Vec2 view = {1080, 1920}) {
+    for (auto& c : cmds) c.still = false;
+    return Draw(cmds, view);
+  };
+
+  auto first = Draw(withTop(bottom(), 0));
+  EXPECT_EQ(platform.StillLayerBuilds(), 1u);
+  auto moved = Draw(withTop(bottom(), 150));
+  EXPECT_EQ(platform.StillLayerBuilds(), 1u) << "only what lies above it moved";
+  EXPECT_EQ(DifferingPixels(*moved, *uncached(withTop(bottom(), 150))), 0);
+  EXPECT_TRUE(Near(moved->At(0, 0), ToRgb(Color{0.1f, 0.1f, 0.3f, 1})));  // where the red square was
+  Draw(withTop(bottom(), 150));
+  const uint64_t built = platform.StillLayerBuilds();
+  ASSERT_EQ(built, 1u) << "the uncached frames in between compose nothing";
+
+  struct Change {
+    const char* what;
+    std::function<void(std::vector<DrawCmd>&)> apply;
+  };
+  const Change changes[] = {
+      {"a sprite", [&](std::vector<DrawCmd>& c) { c[1].sprite = &other; }},
+      {"a rectangle's place", [](std::vector<DrawCmd>& c) { c[2].cx += 30; }},
+      {"a rectangle's size", [](std::vector<DrawCmd>& c) { c[2].w += 40; }},
+      {"a colour",
+       [](std::vector<DrawCmd>& c) {
+         c[2].color = Color{1, 1, 0, 0.4f};
+       }},
+      {"a fill",
+       [](std::vector<DrawCmd>& c) {
+         c[1].fillMethod = FillMethod::Horizontal;
+         c[1].fill = 0.5f;
+       }},
+      {"a text", [&](std::vector<DrawCmd>& c) { c[3].text = nullptr, c[3].kind = DrawCmd::Kind::Rect; }},
+      {"a command hidden", [](std::vector<DrawCmd>& c) { c.erase(c.begin() + 2); }},
+  };
+  uint64_t builds = built;
+  for (const Change& ch : changes) {
+    SCOPED_TRACE(ch.what);
+    std::vector<DrawCmd> cmds = bottom();
+    ch.apply(cmds);
+    auto got = Draw(withTop(cmds, 150));
+    EXPECT_EQ(platform.StillLayerBuilds(), ++builds);
+    EXPECT_EQ(DifferingPixels(*got, *uncached(withTop(cmds, 150))), 0);
+    // Back to the base picture: composed again, and right.
+    got = Draw(withTop(bottom(), 150));
+    EXPECT_EQ(platform.StillLayerBuilds(), ++builds);
+    EXPECT_EQ(DifferingPixels(*got, *moved), 0);
+  }
+  // Another view (a resized window leaves bars at the sides): composed again, bars outside it.
+  auto wide = Draw(withTop(bottom(), 150), {1200, 1920});
+  EXPECT_EQ(platform.StillLayerBuilds(), ++builds);
+  EXPECT_EQ(DifferingPixels(*wide, *uncached(withTop(bottom(), 150), {1200, 1920})), 0);
+  auto again = Draw(withTop(bottom(), 150), {1200, 1920});
+  EXPECT_EQ(platform.StillLayerBuilds(), builds);
+  EXPECT_EQ(DifferingPixels(*again, *wide), 0);
+}
+
+// A burst's particles: small turned rounded squares and tiles drawn at a fraction of their size
+// come from small masks and copies, turned by the renderer, and still land where the turn puts them.
+TEST_F(PlatformTest, SmallTurnedShapesAndShrunkSpritesTurnAboutTheirCentre) {
+  WritePng(assets.Path() + "/Resources/Sprite/Test/BigLeftRight.png", 180, 180, [](int x, int) {
+    return x < 90 ? SDL_Color{255, 0, 0, 255} : SDL_Color{0, 0, 255, 255};
+  });
+  const std::string big = "Test/BigLeftRight";
+  Start(1080, 1920);
+  struct Case {
+    const char* what;
+    DrawCmd cmd;
+    std::vector<std::pair<engine::Vec2, Rgb>> expect;
+  };
+  DrawCmd bar = RectCmd(300, 0, 60, 20, kGreen);
+  bar.cornerRadius = 6;
+  bar.rotation = 90;
+  DrawCmd tile = SpriteCmd(big, -300, 0, 48, 48);
+  tile.rotation = 180;
+  DrawCmd tilted = SpriteCmd(big, 0, -400, 40, 40);
+  tilted.rotation = 90;
+  const Rgb bg{0, 0, 0};
+  const Case cases[] = {
+      {"a rounded bar stood up",
+       bar,
+       {{{300, 22}, ToRgb(kGreen)}, {{300, -22}, ToRgb(kGreen)}, {{322, 0}, bg}}},
+      {"a tile turned half round: its red half on the right",
+       tile,
+       {{{-315, 0}, ToRgb(kBlue)}, {{-285, 0}, ToRgb(kRed)}, {{-330, 0}, bg}}},
+      {"a tile turned a quarter: its red half at the bottom",
+       tilted,
+       {{{0, -410}, ToRgb(kRed)}, {{0, -390}, ToRgb(kBlue)}, {{25, -400}, bg}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto f = Draw({c.cmd});
+    for (const auto& [at, want] : c.expect)
+      EXPECT_TRUE(Near(f->At(at.x, at.y), want, 40)) << at.x << "," << at.y;
+  }
+}
+
+// A sprite drawn at many sizes for a moment (a tile scaled by a merge) and shapes of a played-out
+// burst leave no copies behind once they are no longer drawn: a long session does not grow.
+TEST_F(PlatformTest, CopiesAtSizesNoLongerDrawnAreLetGo) {
+  Start(540, 960);
+  for (int size = 40; size < 240; size += 2) {
+    DrawCmd grown = SpriteCmd(white, 0, 0, static_cast<float>(size), static_cast<float>(size));
+    DrawCmd spark = RectCmd(200, 0, static_cast<float>(size) / 4, static_cast<float>(size) / 4, kGreen);
+    spark.cornerRadius = 3;
+    spark.rotation = static_cast<float>(size);
+    engine::DrawList list;
+    list.cmds = {grown, spark};
+    platform.Render(list, {1080, 1920});
+  }
+  EXPECT_GE(platform.KeptCopies(), 50u);
+  engine::DrawList still;
+  still.cmds = {SpriteCmd(white, 0, 0, 100, 100)};
+  for (int i = 0; i < 300; ++i) platform.Render(still, {1080, 1920});
+  EXPECT_LE(platform.KeptCopies(), 1u) << "only the copy still drawn is kept";
+}
+
+// Headless, translucent rectangles are blended into the frame without the renderer: the pixels
+// must be the renderer's own, overlaps and the view's edge included.
+TEST_F(PlatformTest, TranslucentRectanglesBlendExactlyAsTheRendererDoes) {
+  Start(270, 480);  // a quarter of the view: four world units a pixel
+  std::vector<DrawCmd> cmds = {RectCmd(0, 0, 1080, 1920, Color{0.3f, 0.5f, 0.7f, 1})};
+  const Color colours[] = {{1, 0, 0, 0.5f}, {0, 1, 0.5f, 0.25f}, {1, 1, 1, 0.9f}, {0.2f, 0.1f, 0.9f, 0.01f}};
+  for (int i = 0; i < 12; ++i)
+    cmds.push_back(RectCmd(-500.0f + i * 90, 800.0f - i * 140, 400, 320, colours[i % 4]));
+  cmds.push_back(RectCmd(500, -900, 300, 300, colours[0]));  // cut by the view's corner
+  auto got = Draw(cmds);
+
+  // The same rectangles through SDL's software renderer alone.
+  SDL_Surface* ref = SDL_CreateRGBSurfaceWithFormat(0, 270, 480, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(ref, nullptr);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(ref);
+  ASSERT_NE(r, nullptr);
+  ViewMapping m = platform.Mapping({1080, 1920});
+  for (const DrawCmd& c : cmds) {
+    const SDL_Color col{
+        static_cast<Uint8>(std::lround(c.color.r * 255)), static_cast<Uint8>(std::lround(c.color.g * 255)),
+        static_cast<Uint8>(std::lround(c.color.b * 255)), static_cast<Uint8>(std::lround(c.color.a * 255))};
+    SDL_SetRenderDrawBlendMode(r, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, col.r, col.g, col.b, col.a);
+    engine::Vec2 tl = m.WorldToPixel(c.cx - c.w / 2, c.cy + c.h / 2);
+    SDL_FRect fr{tl.x, tl.y, c.w * m.scale, c.h * m.scale};
+    SDL_RenderFillRectF(r, &fr);
+  }
+  SDL_RenderFlush(r);
+  std::string png = assets.Path() + "/ref.png", err;
+  ASSERT_TRUE(WritePngRgb(png, static_cast<const uint32_t*>(ref->pixels), ref->w, ref->h, ref->pitch, &err))
+      << err;
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(ref);
+  Frame want(png, m);
+  ASSERT_TRUE(want.Ok());
+  EXPECT_EQ(DifferingPixels(*got, want), 0);
 }
 
 TEST_F(PlatformTest, MissingSpriteDrawsNothingAndIsReportedOnce) {

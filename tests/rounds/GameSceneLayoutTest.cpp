@@ -1,7 +1,9 @@
 // The game screen's layout: what the board controller and the driver rely on.
+#include <algorithm>
 #include <set>
 
 #include "GameScreenFixture.h"
+#include "engine/DrawList.h"
 #include "engine/Layout.h"
 #include "frame/BackKey.h"
 
@@ -74,6 +76,27 @@ TEST_F(GameSceneLayoutTest, EveryPopupIsDrawnAboveTheMaskAndTheMaskCoversTheScre
   engine::Rect pause = Obj("btn_ShowGamePausedPanel")->WorldRect();
   EXPECT_EQ(eng->HitTest(pause.cx, pause.cy), mask);
   EXPECT_EQ(eng->HitTest(0, -740), mask);
+}
+
+// The bottom of the screen that does not move is drawn first and marked still, so the renderer
+// composes it once: the backdrop, the background, the board frame and the 48 cells, and no
+// command after them (a block, a particle, the bar) is part of it.
+TEST_F(GameSceneLayoutTest, TheStillBottomIsTheBackgroundTheFrameAndTheCellsDrawnFirst) {
+  Open();
+  engine::DrawList list;
+  eng->BuildDrawList(list);
+  size_t lead = 0;
+  while (lead < list.cmds.size() && list.cmds[lead].still) ++lead;
+  std::vector<std::string> sprites;
+  for (size_t i = 0; i < lead; ++i)
+    sprites.push_back(list.cmds[i].sprite ? *list.cmds[i].sprite : std::string("rect"));
+  ASSERT_EQ(lead, 3u + 48u) << ::testing::PrintToString(sprites);
+  EXPECT_EQ(sprites[0], "rect");
+  EXPECT_EQ(sprites[1], "UI/background");
+  EXPECT_EQ(sprites[2], "Game/board_frame");
+  EXPECT_EQ(std::count(sprites.begin(), sprites.end(), "Game/cell_bg"), 48);
+  for (size_t i = lead; i < list.cmds.size(); ++i) EXPECT_FALSE(list.cmds[i].still) << i;
+  EXPECT_GT(list.cmds.size(), lead);  // the blocks, the bar and the buttons come after
 }
 
 // Every button and toggle is bound to a method that exists, and named for the driver: the

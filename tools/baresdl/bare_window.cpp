@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--size") == 0 && std::sscanf(argv[i + 1], "%dx%d", &w, &h) != 2) return 2;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "bare_sdl2: %s\n", SDL_GetError());
+    std::fprintf(stderr, "bare_sdl2_window: %s\n", SDL_GetError());
     return 1;
   }
   SDL_Window* win = SDL_CreateWindow("bare SDL2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
       win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
   if (!r && win) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
   if (!r) {
-    std::fprintf(stderr, "bare_sdl2: %s\n", SDL_GetError());
+    std::fprintf(stderr, "bare_sdl2_window: %s\n", SDL_GetError());
     return 1;
   }
   bool quit = false;

@@ -1,0 +1,71 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/PngWriter.h"
+#include "tests/common/TestAssets.h"
+
+namespace {
+
+// Pixels that no run-length trick or lucky guess reproduces: every channel of every pixel differs.
+uint32_t Noise(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return 0xff000000u | (h & 0xffffffu);
+}
+
+struct PngCase {
+  const char* what;
+  int w, h;
+  int padPixels;  // extra pixels at the end of each source row
+};
+
+// Decoding a written frame gives back every pixel of it.
+TEST(PngWriterTest, WrittenFramesDecodeBackToTheSamePixels) {
+  const PngCase cases[] = {
+      {"one pixel", 1, 1, 0},
+      {"exactly one full stored block (85 x 771 bytes)", 28, 771, 0},
+      {"exactly two full stored blocks", 28, 1542, 0},
+      {"many blocks, rows split across blocks", 301, 250, 0},
+      {"source rows longer than the picture", 97, 64, 5},
+      {"a full portrait frame", 1080, 1920, 0},
+  };
+  TempAssets dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int stride = c.w + c.padPixels;
+    std::vector<uint32_t> px(size_t(stride) * c.h, 0xdeadbeefu);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) px[size_t(y) * stride + x] = Noise(x, y);
+    const std::string file = dir.Path() + "/shot.png";
+    std::string err;
+    ASSERT_TRUE(quorbit::WritePngRgb(file, px.data(), c.w, c.h, stride * 4, &err)) << err;
+    SDL_Surface* raw = IMG_Load(file.c_str());
+    ASSERT_NE(raw, nullptr) << IMG_GetError();
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, c.w);
+    ASSERT_EQ(s->h, c.h);
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        uint32_t got =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
+        if (got != px[size_t(y) * stride + x] && wrong++ == 0) {
+          firstX = x;
+          firstY = y;
+        }
+      }
+    SDL_FreeSurface(s);
+    EXPECT_EQ(wrong, 0) << "first wrong pixel at (" << firstX << ", " << firstY << ")";
+  }
+}
+
+}  // namespace
