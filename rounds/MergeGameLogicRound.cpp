@@ -2,8 +2,11 @@
 // the end of a round, the continue after a video, the score panels and the rate prompt, the
 // celebrations, the message box, the logs, sound and vibration, the challenge round rules and the
 // tutorial. The board half is board/MergeGameLogic*.cpp.
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
+#include "board/Block.h"
 #include "board/BlockBgBuilder.h"
 #include "board/BlockBuilder.h"
 #include "board/MergeGameLogic.h"
@@ -341,6 +344,7 @@ void MergeGameLogic::ShowGameEndAnim() {
   ReleasePause(PauseHolder::ContinueOffer);
   if (!AnyPopupHeld()) HidePopupMask();
   ShowGrayAnim();
+  Services().PlayEffectMusic("roundOver");
   bool newBest = false;
   if (playerData && !playerData->isInChallenge && playerData->curScore > playerData->maxScore) {
     playerData->maxScore = playerData->curScore;
@@ -568,8 +572,13 @@ void MergeGameLogic::CheckNeedShowDailyChallengeGuidePanel() {
 void MergeGameLogic::PlayButtonAudioClip() {
   Services().PlayEffectMusic("buttonPress");
 }
-void MergeGameLogic::PlayMergeAudioClip() {
-  Services().PlayEffectMusic("merge");
+void MergeGameLogic::PlayMergeAudioClip(int made) {
+  if (made >= maxNumber) {
+    Services().PlayEffectMusic("topNumber");
+    return;
+  }
+  // One clip per number up to 24, the most a merge leaves on the board.
+  Services().PlayEffectMusic("merge" + std::to_string(std::clamp(made, 2, 24)));
 }
 
 void MergeGameLogic::PlayMergeVibrate() {
@@ -720,6 +729,7 @@ void MergeGameLogic::CreateNewUserBlock() {
 void MergeGameLogic::CreateGuideAnim() {
   engine::GameObject* hint = img_NewUserGuide.get();
   if (hint) hint->SetActive(false);
+  guideHintOn = false;
   if (newUserStep < 1 || newUserStep > 6) return;
   const GuideStep& s = kGuideSteps[newUserStep - 1];
   if (s.firstLog && playerData) {
@@ -752,6 +762,16 @@ void MergeGameLogic::CreateGuideAnim() {
   });
   guideSeq.SetLoops(-1, engine::LoopType::Restart);
   hint->SetActive(true);
+  guideHintOn = true;
+}
+
+void MergeGameLogic::UpdateGuideHint() {
+  engine::GameObject* hint = img_NewUserGuide.get();
+  if (!hint || !guideHintOn) return;
+  bool held = false;
+  for (Block* b : blockRef)
+    if (b && b->blockStatus == BlockStatus::MOVING) held = true;
+  if (hint->activeSelf() == held) hint->SetActive(!held);
 }
 
 void MergeGameLogic::ShowGameGuidePanel(bool isFirstGuide) {
