@@ -563,3 +563,41 @@ TEST_F(ScenarioTest, TheMergeSoundStepsUpWithTheNumberMadeAndTheSwitchSilencesEv
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScenarioTest, LinksShowGoldClaspsCentredOnTheirSeams) {
+  Scenario s("board_art", dir, std::string("--scene 2 ") + kClock);
+  s.ExpectComplete({"linked"});
+  struct Clasp {
+    const char* leaf;
+    const char* sprite;
+    float cx, cy, w, h;
+  };
+  // 0-1 side by side (seam x -360), 0-6 one above the other (seam y -650); each end shows it.
+  const Clasp clasps[] = {{"RightConnect", "Game/link_h", -360, -740, 68, 36},
+                          {"LeftConnect", "Game/link_h", -360, -740, 68, 36},
+                          {"UpConnect", "Game/link_v", -450, -650, 36, 68},
+                          {"BottomConnect", "Game/link_v", -450, -650, 36, 68}};
+  for (const Clasp& c : clasps) {
+    SCOPED_TRACE(c.leaf);
+    const json* o = Obj(s.Tree("linked"), "", c.leaf);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->value("sprite", ""), c.sprite);
+    const json& r = (*o)["rect"];
+    EXPECT_FLOAT_EQ(r[0].get<float>() + r[2].get<float>() / 2, c.cx);
+    EXPECT_FLOAT_EQ(r[1].get<float>() + r[3].get<float>() / 2, c.cy);
+    EXPECT_FLOAT_EQ(r[2].get<float>(), c.w);
+    EXPECT_FLOAT_EQ(r[3].get<float>(), c.h);
+  }
+}
+
+TEST_F(ScenarioTest, TheTutorialHintHidesWhileABlockIsHeld) {
+  Scenario s("tutorial_hint", dir, kClock);
+  s.ExpectComplete({"shown", "held", "released"});
+  EXPECT_NE(Obj(s.Tree("shown"), "", "img_NewUserGuide"), nullptr);
+  EXPECT_EQ(Obj(s.Tree("held"), "", "img_NewUserGuide"), nullptr) << "drawn over the held block";
+  EXPECT_NE(Obj(s.Tree("released"), "", "img_NewUserGuide"), nullptr);
+}
+
+}  // namespace
