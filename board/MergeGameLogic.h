@@ -272,6 +272,7 @@ class MergeGameLogic : public engine::Component {
   // Tutorial.
   void CreateNewUserBlock();
   void CreateGuideAnim();
+  void ShowWinDay();
   // The moving hint is hidden while a block is held, so it never doubles the dragged block.
   void UpdateGuideHint();
   void ShowGameGuidePanel(bool isFirstGuide);

@@ -4,6 +4,7 @@
 // tutorial. The board half is board/MergeGameLogic*.cpp.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "board/Block.h"
@@ -14,6 +15,7 @@
 #include "challenges/ChallengeKinds.h"
 #include "challenges/DailyChallengeManager.h"
 #include "challenges/GameTarget.h"
+#include "engine/Clock.h"
 #include "engine/Drawables.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -625,6 +627,25 @@ void MergeGameLogic::CheckChallengeFailed() {
   if (playerData->curTwentyCount < targetCount) ShowChallengeFailed();
 }
 
+// The win panel names the day when the crown is not today's: "You won the crown of March 3!".
+void MergeGameLogic::ShowWinDay() {
+  engine::GameObject* panel = dailyChallengeWinPanel.get();
+  engine::GameObject* go = panel ? panel->FindDeep("txt_Message") : nullptr;
+  auto* text = go ? go->GetComponent<engine::Text>() : nullptr;
+  if (!text || !playerData) return;
+  const std::string& key = playerData->curGameTarget.dateKey;
+  const engine::LocalDateTime now = engine::Engine::Current().clock.Now();
+  char today[16];
+  std::snprintf(today, sizeof today, "%04d%02d%02d", now.year, now.month, now.day);
+  if (key.size() != 8 || key == today) {
+    text->SetText("You won today's crown!");
+    return;
+  }
+  const int month = std::atoi(key.substr(4, 2).c_str()), day = std::atoi(key.substr(6, 2).c_str());
+  text->SetText(std::string("You won the crown of ") + engine::Clock::MonthName(month) + " " +
+                std::to_string(day) + "!");
+}
+
 void MergeGameLogic::ShowChallengeFinish() {
   if (mRoundWon) return;  // a second flight landing after the win records nothing more
   mRoundWon = true;
@@ -634,6 +655,7 @@ void MergeGameLogic::ShowChallengeFinish() {
   HandleChallengeWinData();
   if (playerManager && playerManager->StoredRoundInProgress()) playerManager->SaveData();
   ShowObject(dailyChallengeWinPanel, true);
+  ShowWinDay();
   AddChallengeWinLog();
   Services().UnlockAchievement(Achievement::achievement_first_challenge_star);
 }

@@ -120,7 +120,8 @@ class TextFit {
     else if (auto it2 = kWidest.find(name); it2 != kWidest.end())
       text = it2->second;
     if (text.empty()) return;
-    const std::string where = mFile + ": " + (parentName.empty() ? "" : parentName + "/") + name + " \"" + text + "\"";
+    const std::string where =
+        mFile + ": " + (parentName.empty() ? "" : parentName + "/") + name + " \"" + text + "\"";
     if (!n.j->contains("size")) {
       mProblems.push_back(where + " has no box");
       return;
@@ -140,7 +141,7 @@ class TextFit {
     Box ink;
     ink.x0 = align == "left" ? n.box.x0 : align == "right" ? n.box.x1 - w : n.x - w / 2.0f;
     ink.x1 = ink.x0 + w;
-    const float inkH = static_cast<float>(h - TTF_FONT_GAP(px)) ;
+    const float inkH = static_cast<float>(h - TTF_FONT_GAP(px));
     ink.y0 = n.y - inkH / 2;
     ink.y1 = n.y + inkH / 2;
     for (const Node& s : siblings) {
@@ -217,11 +218,13 @@ TEST_F(TextFitTest, CatchesANarrowBoxAnOverlappedIconAndAFullRibbon) {
   TextFit fit(texts);
   std::vector<std::string> p = fit.Check(narrow, "fixture");
   auto has = [&](const std::string& s) {
-    return std::any_of(p.begin(), p.end(), [&](const std::string& x) { return x.find(s) != std::string::npos; });
+    return std::any_of(p.begin(), p.end(),
+                       [&](const std::string& x) { return x.find(s) != std::string::npos; });
   };
   EXPECT_TRUE(has("txt_Timer \"999.99\" is ")) << ::testing::PrintToString(p);
   EXPECT_TRUE(has("txt_Beside \"Crowns earn medals\" is ")) << ::testing::PrintToString(p);
-  EXPECT_TRUE(has("txt_Beside \"Crowns earn medals\" overlaps the image img_Icon")) << ::testing::PrintToString(p);
+  EXPECT_TRUE(has("txt_Beside \"Crowns earn medals\" overlaps the image img_Icon"))
+      << ::testing::PrintToString(p);
   EXPECT_TRUE(has("img_Ribbon/txt_Title \"DAILY CHALLENGE\" is ")) << ::testing::PrintToString(p);
 
   const json roomy = json::parse(R"({"name": "pnl", "children": [
