@@ -20,6 +20,9 @@ struct DrawCmd {
   bool fillClockwise = true;
   float cornerRadius = 0;
   float textScale = 1;  // Text: world scale applied to the font size
+  // Cut to this world rectangle (x0, y0, x1, y1) when `clipped`.
+  bool clipped = false;
+  float clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
 };
 
 struct DrawList {

@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -297,7 +299,19 @@ bool Engine::LoadSceneImmediate(int index) {
   return LoadSceneNow(index);
 }
 
-static void EmitImage(const Image& img, const GameObject& g, const Resources& res, DrawList& out) {
+namespace {
+struct Clip {
+  bool on = false;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  void Apply(DrawCmd& c) const {
+    c.clipped = on;
+    c.clipX0 = x0, c.clipY0 = y0, c.clipX1 = x1, c.clipY1 = y1;
+  }
+};
+}  // namespace
+
+static void EmitImage(const Image& img, const GameObject& g, const Resources& res, const Clip& clip,
+                      DrawList& out) {
   Rect r = g.WorldRect();
   if ((r.w == 0 || r.h == 0) && !img.sprite.empty()) {
     Vec2 s = res.SpriteSize(img.sprite);
@@ -319,15 +333,16 @@ static void EmitImage(const Image& img, const GameObject& g, const Resources& re
   c.fillMethod = img.fillMethod;
   c.fillClockwise = img.fillClockwise;
   c.cornerRadius = img.cornerRadius;
+  clip.Apply(c);
   out.cmds.push_back(c);
 }
 
-static void EmitTree(const GameObject& g, const Resources& res, DrawList& out) {
+static void EmitTree(const GameObject& g, const Resources& res, const Clip& clip, DrawList& out) {
   if (!g.activeInHierarchy()) return;
   for (auto& comp : g.components()) {
     if (!comp->enabled()) continue;
     if (auto* img = dynamic_cast<const Image*>(comp.get())) {
-      EmitImage(*img, g, res, out);
+      EmitImage(*img, g, res, clip, out);
     } else if (auto* txt = dynamic_cast<const Text*>(comp.get())) {
       if (txt->text.empty() || txt->color.a <= 0) continue;
       Rect r = g.WorldRect();
@@ -342,15 +357,29 @@ static void EmitTree(const GameObject& g, const Resources& res, DrawList& out) {
       c.color = txt->color;
       Vec3 ws = g.WorldScale();
       c.textScale = std::fabs(ws.y);
+      clip.Apply(c);
       out.cmds.push_back(c);
     }
   }
-  for (auto& ch : g.children()) EmitTree(*ch, res, out);
+  Clip inner = clip;
+  const Rect& own = g.clipChildren;
+  if (own.w > 0 && own.h > 0) {
+    const Vec3 p = g.WorldPosition(), s = g.WorldScale();
+    const float cx = p.x + own.cx * s.x, cy = p.y + own.cy * s.y;
+    const float hw = own.w * std::fabs(s.x) / 2, hh = own.h * std::fabs(s.y) / 2;
+    Clip mine{true, cx - hw, cy - hh, cx + hw, cy + hh};
+    if (clip.on) {
+      mine.x0 = std::max(mine.x0, clip.x0), mine.y0 = std::max(mine.y0, clip.y0);
+      mine.x1 = std::min(mine.x1, clip.x1), mine.y1 = std::min(mine.y1, clip.y1);
+    }
+    inner = mine;
+  }
+  for (auto& ch : g.children()) EmitTree(*ch, res, inner, out);
 }
 
 void Engine::BuildDrawList(DrawList& out) const {
   out.Clear();
-  for (auto& r : mRoots) EmitTree(*r, resources, out);
+  for (auto& r : mRoots) EmitTree(*r, resources, Clip{}, out);
 }
 
 }  // namespace engine

@@ -32,6 +32,9 @@ class GameObject {
   Vec2 size;
   // Receives touches that begin inside its rectangle; blocks touches to what lies below.
   bool hitTarget = false;
+  // When w and h are set, what its children draw is cut to this rectangle (local units about its
+  // position, scaled with it): the board keeps the incoming row hidden below its frame.
+  Rect clipChildren;
 
   bool activeSelf() const { return mActiveSelf; }
   bool activeInHierarchy() const { return mActiveInHierarchy; }

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -498,7 +498,8 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
       fresh.push_back(c.sprite);
   // A screen's first frame may name a dozen large images; decoding them side by side is most of
   // the start-up. One thread, or one image, decodes them in the draw instead.
-  unsigned workers = std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
+  unsigned workers =
+      std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
   if (workers < 2) return;
   std::vector<SDL_Surface*> decoded(fresh.size(), nullptr);
   std::atomic<size_t> next{0};
@@ -583,6 +584,8 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
   mViewY = view.y;
   mViewW = view.w;
   mViewH = view.h;
+  mClip[0] = view.x, mClip[1] = view.y, mClip[2] = view.w, mClip[3] = view.h;
+  mClipped = false;
 
   DecodeNewSprites(list);
   for (const auto& c : list.cmds) DrawOne(c, m);
@@ -593,6 +596,22 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
 
 void SdlPlatform::DrawOne(const engine::DrawCmd& c, const ViewMapping& m) {
   if (c.w < 0 || c.h < 0 || c.color.a <= 0) return;
+  if (c.clipped || mClipped) {
+    SDL_Rect want{mViewX, mViewY, mViewW, mViewH};
+    if (c.clipped) {
+      engine::Vec2 tl = m.WorldToPixel(c.clipX0, c.clipY1), br = m.WorldToPixel(c.clipX1, c.clipY0);
+      SDL_Rect r{static_cast<int>(std::lround(tl.x)), static_cast<int>(std::lround(tl.y)), 0, 0};
+      r.w = static_cast<int>(std::lround(br.x)) - r.x;
+      r.h = static_cast<int>(std::lround(br.y)) - r.y;
+      if (!SDL_IntersectRect(&want, &r, &want)) return;  // wholly cut away
+    }
+    SDL_Rect now{mClip[0], mClip[1], mClip[2], mClip[3]};
+    if (!SDL_RectEquals(&want, &now)) {
+      mClip[0] = want.x, mClip[1] = want.y, mClip[2] = want.w, mClip[3] = want.h;
+      SDL_RenderSetClipRect(mRenderer, &want);
+    }
+    mClipped = c.clipped;
+  }
   switch (c.kind) {
     case engine::DrawCmd::Kind::Sprite:
       DrawSprite(c, m);
@@ -683,7 +702,7 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
     if (blit) {
       // Straight onto the headless surface, after whatever the renderer still has queued.
       SDL_RenderFlush(mRenderer);
-      SDL_Rect clip{mViewX, mViewY, mViewW, mViewH};
+      SDL_Rect clip{mClip[0], mClip[1], mClip[2], mClip[3]};
       SDL_SetClipRect(mSurface, &clip);
       SDL_BlitSurface(blit, &from, mSurface, &whole);
     } else {
