@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "frame/GameManager.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/sdl/TextCache.h"
+#include "rounds/CommonMsgPanel.h"
 
 namespace {
 
@@ -35,7 +37,14 @@ const std::map<std::string, std::string> kWidest = {
     {"TextCurMonth", "May 2088"},
     {"TextMonthCrownNum", ": 31"},
     {"dailyChallengeWinPanel/txt_Message", "You won the crown of September 30!"},
+    {"TextTitle", "Tips"},
 };
+
+// The longest message the message panel shows, broken into lines as the panel breaks it.
+std::string LongestMessage(float boxW, int fontSize) {
+  const auto chars = static_cast<size_t>(boxW / (fontSize * rounds::CommonMsgPanel::kCharWidth));
+  return rounds::CommonMsgPanel::WrapToLines(frame::GameManager::kCannotSaveText, chars);
+}
 
 struct Box {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -119,6 +128,8 @@ class TextFit {
       text = it->second;
     else if (auto it2 = kWidest.find(name); it2 != kWidest.end())
       text = it2->second;
+    else if (name == "TextContent" && n.j->contains("size"))
+      text = LongestMessage((*n.j)["size"][0].get<float>(), t.value("fontSize", 48));
     if (text.empty()) return;
     const std::string where =
         mFile + ": " + (parentName.empty() ? "" : parentName + "/") + name + " \"" + text + "\"";
@@ -136,6 +147,10 @@ class TextFit {
     if (w > boxW + 0.5f)
       mProblems.push_back(where + " is " + std::to_string(w) + " wide in a box of " +
                           std::to_string(static_cast<int>(boxW)));
+    const float boxH = n.box.y1 - n.box.y0;
+    if (text.find('\n') != std::string::npos && h > boxH + 0.5f)
+      mProblems.push_back(where + " is " + std::to_string(h) + " high in a box of " +
+                          std::to_string(static_cast<int>(boxH)));
     // The ink: placed as the renderer places it, capitals' height about 0.75 of the size.
     const std::string align = t.value("align", "center");
     Box ink;
