@@ -260,6 +260,7 @@ class MergeGameLogic : public engine::Component {
   void PlayMergeAudioClip(int made);
   void PlayMergeVibrate();
   // Challenge round rules.
+  void ShowWinDay();  // the win panel's line names an earlier day
   void PrepareGameTarget();
   void CheckIfNeedStopTimeLimitedChallenge();
   void CheckChallengeFinish();
@@ -272,7 +273,6 @@ class MergeGameLogic : public engine::Component {
   // Tutorial.
   void CreateNewUserBlock();
   void CreateGuideAnim();
-  void ShowWinDay();
   // The moving hint is hidden while a block is held, so it never doubles the dragged block.
   void UpdateGuideHint();
   void ShowGameGuidePanel(bool isFirstGuide);

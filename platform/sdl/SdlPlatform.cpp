@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
+#include <thread>
 #include <cmath>
 #include <csignal>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -498,8 +498,7 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
       fresh.push_back(c.sprite);
   // A screen's first frame may name a dozen large images; decoding them side by side is most of
   // the start-up. One thread, or one image, decodes them in the draw instead.
-  unsigned workers =
-      std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
+  unsigned workers = std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
   if (workers < 2) return;
   std::vector<SDL_Surface*> decoded(fresh.size(), nullptr);
   std::atomic<size_t> next{0};
