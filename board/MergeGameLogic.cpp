@@ -171,6 +171,7 @@ void MergeGameLogic::Update(float dt) {
   ReleaseMessageHold();
   if (isGamePaused || !playerData) return;
   if (playerData->isNewUser) {
+    UpdateGuideHint();
     Block* b = blockRef[3];
     if (newUserStep == 2 && b && b->blockNumber == 4 && b->blockStatus == BlockStatus::IDLE) {
       newUserStep = 3;

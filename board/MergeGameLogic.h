@@ -90,6 +90,7 @@ class MergeGameLogic : public engine::Component {
   std::unique_ptr<BlockBuilder> blockBuilder;
   std::unique_ptr<BlockBgBuilder> blockBgBuilder;
   engine::TweenHandle guideSeq;
+  bool guideHintOn = false;  // the current tutorial step shows the moving hint
 
   // ---- geometry ----
   static int CalBlockIndex(Vec3 position);
@@ -128,6 +129,7 @@ class MergeGameLogic : public engine::Component {
   // The steps of CheckMergePlus: group g moving by d, the block in cell m merging into cell t,
   // the target groups' cells collected in targets.
   void ClearReservationsUnder(const IndexList& g);
+  int mMergeMade = 0;  // the highest number the merge under way made (for its sound)
   bool MergeGroupInto(const IndexList& g, int d, IndexList& targets);
   void MergeBlockInto(int m, int t, IndexList& targets);
   void MergeIntoTwenty(int m, int t);
@@ -256,9 +258,11 @@ class MergeGameLogic : public engine::Component {
   void StartOneNewRoundLog();
   void CheckNeedShowDailyChallengeGuidePanel();
   void PlayButtonAudioClip();
-  void PlayMergeAudioClip();
+  // The clip of a merge that made `made`: a step higher per number, its own for the top number.
+  void PlayMergeAudioClip(int made);
   void PlayMergeVibrate();
   // Challenge round rules.
+  void ShowWinDay();  // the win panel's line names an earlier day
   void PrepareGameTarget();
   void CheckIfNeedStopTimeLimitedChallenge();
   void CheckChallengeFinish();
@@ -271,6 +275,8 @@ class MergeGameLogic : public engine::Component {
   // Tutorial.
   void CreateNewUserBlock();
   void CreateGuideAnim();
+  // The moving hint is hidden while a block is held, so it never doubles the dragged block.
+  void UpdateGuideHint();
   void ShowGameGuidePanel(bool isFirstGuide);
   void HideGameGuidePanel();
   void NewGameStartAfterGuide();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -21,9 +22,10 @@ bool MergeGameLogic::CheckMergePlus(int newIndex, int oldIndex) {
   const int d = newIndex - oldIndex;
 
   ClearReservationsUnder(g);
+  mMergeMade = 0;
   if (!MergeGroupInto(g, d, targets)) return false;
 
-  PlayMergeAudioClip();
+  PlayMergeAudioClip(mMergeMade);
   PlayMergeVibrate();
   SettleAfterMerge(g, d, targets);
   AdvanceTutorialAfterMerge();
@@ -63,6 +65,7 @@ void MergeGameLogic::MergeBlockInto(int m, int t, IndexList& targets) {
   FindAllConnectIndexes(t, tg);
   for (int c : tg)
     if (!targets.contains(c)) targets.push_back(c);
+  mMergeMade = std::max(mMergeMade, target->blockNumber + 1);
   if (target->blockNumber + 1 == maxNumber)
     MergeIntoTwenty(m, t);
   else

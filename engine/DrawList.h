@@ -23,7 +23,10 @@ struct DrawCmd {
   // The passing draw scale already in w and h (a press, a popup's entrance): a back end scales
   // what it has made for the object's still size rather than making it again at every size.
   float drawScale = 1;
-  bool still = false;   // part of the still layer (an object marked still, or below one)
+  bool still = false;  // part of the still layer (an object marked still, or below one)
+  // Cut to this world rectangle (x0, y0, x1, y1) when `clipped`.
+  bool clipped = false;
+  float clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
 };
 
 struct DrawList {

@@ -352,14 +352,32 @@ struct DrawView {
   }
 };
 
+// The world rectangle a command is cut to, from the clipping objects above.
+struct Clip {
+  bool on = false;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  void Apply(DrawCmd& c) const {
+    c.clipped = on;
+    c.clipX0 = x0, c.clipY0 = y0, c.clipX1 = x1, c.clipY1 = y1;
+  }
+};
+
+// What the objects above hand down to each one they draw.
+struct Inherited {
+  DrawView view;
+  bool ghost = false;  // drawn because an object above is, though inactive
+  bool still = false;
+  Clip clip;
+};
+
 // The fill that covers whole pixels of a part `pixels` long.
 float SnapFill(float fill, float pixels) {
   if (!(pixels > 0)) return fill;
   return std::clamp(std::round(fill * pixels) / pixels, 0.0f, 1.0f);
 }
 
-void EmitImage(const Image& img, const GameObject& g, const Resources& res, const DrawView& v,
-               float pixelsPerUnit, bool still, DrawList& out) {
+void EmitImage(const Image& img, const GameObject& g, const Resources& res, const Inherited& in,
+               float pixelsPerUnit, DrawList& out) {
   Rect r = g.WorldRect();
   if ((r.w == 0 || r.h == 0) && !img.sprite.empty()) {
     Vec2 s = res.SpriteSize(img.sprite);
@@ -395,24 +413,26 @@ void EmitImage(const Image& img, const GameObject& g, const Resources& res, cons
   c.fillMethod = img.fillMethod;
   c.fillClockwise = img.fillClockwise;
   c.cornerRadius = img.cornerRadius;
-  v.Apply(c);
+  in.view.Apply(c);
   if (c.color.a <= 0) return;
-  c.still = still;
+  c.still = in.still;
+  in.clip.Apply(c);
   out.cmds.push_back(c);
 }
 
-// `ghost`: drawn because an object above is, though inactive; then each object's own switch counts.
-void EmitTree(const GameObject& g, const Resources& res, const DrawView& view, bool ghost,
-              float pixelsPerUnit, bool still, DrawList& out) {
-  if (!g.activeInHierarchy() && !(ghost && g.activeSelf()) && !g.drawWhileInactive) return;
-  still = still || g.still;
-  ghost = ghost || !g.activeInHierarchy();
-  const DrawView v = view.Under(g);
-  if (v.alpha <= 0) return;
+// Under a ghost, each object's own switch counts.
+void EmitTree(const GameObject& g, const Resources& res, const Inherited& above, float pixelsPerUnit,
+              DrawList& out) {
+  if (!g.activeInHierarchy() && !(above.ghost && g.activeSelf()) && !g.drawWhileInactive) return;
+  Inherited in = above;
+  in.still = above.still || g.still;
+  in.ghost = above.ghost || !g.activeInHierarchy();
+  in.view = above.view.Under(g);
+  if (in.view.alpha <= 0) return;
   for (auto& comp : g.components()) {
     if (!comp->enabled()) continue;
     if (auto* img = dynamic_cast<const Image*>(comp.get())) {
-      EmitImage(*img, g, res, v, pixelsPerUnit, still, out);
+      EmitImage(*img, g, res, in, pixelsPerUnit, out);
     } else if (auto* txt = dynamic_cast<const Text*>(comp.get())) {
       if (txt->text.empty() || txt->color.a <= 0) continue;
       Rect r = g.WorldRect();
@@ -427,13 +447,31 @@ void EmitTree(const GameObject& g, const Resources& res, const DrawView& view, b
       c.color = txt->color;
       Vec3 ws = g.WorldScale();
       c.textScale = std::fabs(ws.y);
-      v.Apply(c);
+      in.view.Apply(c);
       if (c.color.a <= 0) continue;
-      c.still = still;
+      c.still = in.still;
+      in.clip.Apply(c);
       out.cmds.push_back(c);
     }
   }
-  for (auto& ch : g.children()) EmitTree(*ch, res, v, ghost, pixelsPerUnit, still, out);
+  const Rect& own = g.clipChildren;
+  if (own.w > 0 && own.h > 0) {
+    const Vec3 p = g.WorldPosition(), sc = g.WorldScale();
+    const float cx = p.x + own.cx * sc.x, cy = p.y + own.cy * sc.y;
+    const float hw = own.w * std::fabs(sc.x) / 2, hh = own.h * std::fabs(sc.y) / 2;
+    Clip mine{true, cx - hw, cy - hh, cx + hw, cy + hh};
+    // A passing draw scale moves the cut with the picture (a turn would tilt it: not kept).
+    in.view.Map(mine.x0, mine.y0);
+    in.view.Map(mine.x1, mine.y1);
+    if (mine.x0 > mine.x1) std::swap(mine.x0, mine.x1);
+    if (mine.y0 > mine.y1) std::swap(mine.y0, mine.y1);
+    if (above.clip.on) {
+      mine.x0 = std::max(mine.x0, above.clip.x0), mine.y0 = std::max(mine.y0, above.clip.y0);
+      mine.x1 = std::min(mine.x1, above.clip.x1), mine.y1 = std::min(mine.y1, above.clip.y1);
+    }
+    in.clip = mine;
+  }
+  for (auto& ch : g.children()) EmitTree(*ch, res, in, pixelsPerUnit, out);
 }
 
 }  // namespace
@@ -443,7 +481,7 @@ void Engine::BuildDrawList(DrawList& out) const {
   // As the platform fits the view into the screen.
   float pixelsPerUnit =
       viewSize.x > 0 && viewSize.y > 0 ? std::min(screenWidth / viewSize.x, screenHeight / viewSize.y) : 0.0f;
-  for (auto& r : mRoots) EmitTree(*r, resources, DrawView{}, false, pixelsPerUnit, false, out);
+  for (auto& r : mRoots) EmitTree(*r, resources, Inherited{}, pixelsPerUnit, out);
 }
 
 }  // namespace engine

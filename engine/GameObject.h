@@ -43,6 +43,9 @@ class GameObject {
   // Drawn into the still layer: what this object and its children draw is composed once and
   // copied as one picture until any of it changes. For the screen's bottom that does not move.
   bool still = false;
+  // When w and h are set, what its children draw is cut to this rectangle (local units about its
+  // position, scaled with it): the board keeps the incoming row hidden below its frame.
+  Rect clipChildren;
 
   bool activeSelf() const { return mActiveSelf; }
   bool activeInHierarchy() const { return mActiveInHierarchy; }

@@ -74,6 +74,12 @@ struct Builder {
       if (!ReadNumbers(*it, v, 1, 3)) return Fail(where, "\"scale\" must be a number or [x, y(, z)]");
       g.localScale = {v[0], v[1], v[2]};
     }
+    if (auto it = n.find("clip"); it != n.end()) {
+      float v[4] = {0, 0, 0, 0};
+      if (!ReadNumbers(*it, v, 4, 4) || v[2] <= 0 || v[3] <= 0)
+        return Fail(where, "\"clip\" must be [x, y, width, height] with a positive size");
+      g.clipChildren = {v[0], v[1], v[2], v[3]};
+    }
     if (auto it = n.find("rot"); it != n.end()) {
       if (!it->is_number()) return Fail(where, "\"rot\" must be a number");
       g.localRotation = it->get<float>();

@@ -58,6 +58,12 @@ uint64_t RedrawTracker::Signature(const DrawList& list, Vec2 viewSize, int scree
     k.Float(c.cornerRadius);
     k.Float(c.textScale);
     k.Float(c.drawScale);
+    if (c.clipped) {
+      k.Float(c.clipX0);
+      k.Float(c.clipY0);
+      k.Float(c.clipX1);
+      k.Float(c.clipY1);
+    }
     if (c.sprite) k.Text(*c.sprite);
     if (c.text) {
       k.Text(c.text->text);

@@ -2,8 +2,12 @@
 // the end of a round, the continue after a video, the score panels and the rate prompt, the
 // celebrations, the message box, the logs, sound and vibration, the challenge round rules and the
 // tutorial. The board half is board/MergeGameLogic*.cpp.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "board/Block.h"
 #include "board/BlockBgBuilder.h"
 #include "board/BlockBuilder.h"
 #include "board/MergeGameLogic.h"
@@ -11,6 +15,7 @@
 #include "challenges/ChallengeKinds.h"
 #include "challenges/DailyChallengeManager.h"
 #include "challenges/GameTarget.h"
+#include "engine/Clock.h"
 #include "engine/Drawables.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -357,6 +362,7 @@ void MergeGameLogic::ShowGameEndAnim() {
   ReleasePause(PauseHolder::ContinueOffer);
   if (!AnyPopupHeld()) HidePopupMask();
   ShowGrayAnim();
+  Services().PlayEffectMusic("roundOver");
   bool newBest = false;
   if (playerData && !playerData->isInChallenge && playerData->curScore > playerData->maxScore) {
     playerData->maxScore = playerData->curScore;
@@ -584,8 +590,13 @@ void MergeGameLogic::CheckNeedShowDailyChallengeGuidePanel() {
 void MergeGameLogic::PlayButtonAudioClip() {
   Services().PlayEffectMusic("buttonPress");
 }
-void MergeGameLogic::PlayMergeAudioClip() {
-  Services().PlayEffectMusic("merge");
+void MergeGameLogic::PlayMergeAudioClip(int made) {
+  if (made >= maxNumber) {
+    Services().PlayEffectMusic("topNumber");
+    return;
+  }
+  // One clip per number up to 24, the most a merge leaves on the board.
+  Services().PlayEffectMusic("merge" + std::to_string(std::clamp(made, 2, 24)));
 }
 
 void MergeGameLogic::PlayMergeVibrate() {
@@ -632,6 +643,25 @@ void MergeGameLogic::CheckChallengeFailed() {
   if (playerData->curTwentyCount < targetCount) ShowChallengeFailed();
 }
 
+// The win panel names the day when the crown is not today's: "You won the crown of March 3!".
+void MergeGameLogic::ShowWinDay() {
+  engine::GameObject* panel = dailyChallengeWinPanel.get();
+  engine::GameObject* go = panel ? panel->FindDeep("txt_Message") : nullptr;
+  auto* text = go ? go->GetComponent<engine::Text>() : nullptr;
+  if (!text || !playerData) return;
+  const std::string& key = playerData->curGameTarget.dateKey;
+  const engine::LocalDateTime now = engine::Engine::Current().clock.Now();
+  char today[16];
+  std::snprintf(today, sizeof today, "%04d%02d%02d", now.year, now.month, now.day);
+  if (key.size() != 8 || key == today) {
+    text->SetText("You won today's crown!");
+    return;
+  }
+  const int month = std::atoi(key.substr(4, 2).c_str()), day = std::atoi(key.substr(6, 2).c_str());
+  text->SetText(std::string("You won the crown of ") + engine::Clock::MonthName(month) + " " +
+                std::to_string(day) + "!");
+}
+
 void MergeGameLogic::ShowChallengeFinish() {
   if (mRoundWon) return;  // a second flight landing after the win records nothing more
   mRoundWon = true;
@@ -641,6 +671,7 @@ void MergeGameLogic::ShowChallengeFinish() {
   HandleChallengeWinData();
   if (playerManager && playerManager->StoredRoundInProgress()) playerManager->SaveData();
   ShowObject(dailyChallengeWinPanel, true);
+  ShowWinDay();
   AddChallengeWinLog();
   Services().UnlockAchievement(Achievement::achievement_first_challenge_star);
 }
@@ -736,6 +767,7 @@ void MergeGameLogic::CreateNewUserBlock() {
 void MergeGameLogic::CreateGuideAnim() {
   engine::GameObject* hint = img_NewUserGuide.get();
   if (hint) hint->SetActive(false);
+  guideHintOn = false;
   if (newUserStep < 1 || newUserStep > 6) return;
   const GuideStep& s = kGuideSteps[newUserStep - 1];
   if (s.firstLog && playerData) {
@@ -768,6 +800,16 @@ void MergeGameLogic::CreateGuideAnim() {
   });
   guideSeq.SetLoops(-1, engine::LoopType::Restart);
   hint->SetActive(true);
+  guideHintOn = true;
+}
+
+void MergeGameLogic::UpdateGuideHint() {
+  engine::GameObject* hint = img_NewUserGuide.get();
+  if (!hint || !guideHintOn) return;
+  bool held = false;
+  for (Block* b : blockRef)
+    if (b && b->blockStatus == BlockStatus::MOVING) held = true;
+  if (hint->activeSelf() == held) hint->SetActive(!held);
 }
 
 void MergeGameLogic::ShowGameGuidePanel(bool isFirstGuide) {

@@ -715,6 +715,8 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
   mViewY = view.y;
   mViewW = view.w;
   mViewH = view.h;
+  mClip[0] = view.x, mClip[1] = view.y, mClip[2] = view.w, mClip[3] = view.h;
+  mClipped = false;
 
   DecodeNewSprites(list);
   size_t still = 0;
@@ -944,6 +946,22 @@ void BlendOnto(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect at, SDL_Rect c
 
 void SdlPlatform::DrawOne(const engine::DrawCmd& c, const ViewMapping& m) {
   if (c.w < 0 || c.h < 0 || c.color.a <= 0) return;
+  if (c.clipped || mClipped) {
+    SDL_Rect want{mViewX, mViewY, mViewW, mViewH};
+    if (c.clipped) {
+      engine::Vec2 tl = m.WorldToPixel(c.clipX0, c.clipY1), br = m.WorldToPixel(c.clipX1, c.clipY0);
+      SDL_Rect r{static_cast<int>(std::lround(tl.x)), static_cast<int>(std::lround(tl.y)), 0, 0};
+      r.w = static_cast<int>(std::lround(br.x)) - r.x;
+      r.h = static_cast<int>(std::lround(br.y)) - r.y;
+      if (!SDL_IntersectRect(&want, &r, &want)) return;  // wholly cut away
+    }
+    SDL_Rect now{mClip[0], mClip[1], mClip[2], mClip[3]};
+    if (!SDL_RectEquals(&want, &now)) {
+      mClip[0] = want.x, mClip[1] = want.y, mClip[2] = want.w, mClip[3] = want.h;
+      SDL_RenderSetClipRect(mRenderer, &want);
+    }
+    mClipped = c.clipped;
+  }
   switch (c.kind) {
     case engine::DrawCmd::Kind::Sprite:
       DrawSprite(c, m);
@@ -1078,7 +1096,7 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
     if (blit) {
       // Straight onto the headless surface, after whatever the renderer still has queued.
       SDL_RenderFlush(mRenderer);
-      SDL_Rect clip{mViewX, mViewY, mViewW, mViewH};
+      SDL_Rect clip{mClip[0], mClip[1], mClip[2], mClip[3]};
       SDL_SetClipRect(mSurface, &clip);
       SDL_BlitSurface(blit, &from, mSurface, &whole);
     } else if (SDL_Texture* tex = TextureOf(t)) {

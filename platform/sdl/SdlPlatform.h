@@ -175,6 +175,8 @@ class SdlPlatform {
   SDL_Texture* mTarget = nullptr;   // window mode: the frame, so a screenshot can read it after Present
   int mTargetW = 0, mTargetH = 0;
   int mViewX = 0, mViewY = 0, mViewW = 0, mViewH = 0;  // this frame's view in pixels
+  int mClip[4] = {0, 0, 0, 0};                         // x, y, w, h: where the command being drawn may paint
+  bool mClipped = false;                               // mClip is a command's clip, not the view
   int mPixelW = 0, mPixelH = 0;
   WindowRect mWindowed;
   bool mWindowMoved = false;  // since it was made

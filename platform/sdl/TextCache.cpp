@@ -154,6 +154,25 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, b
   return it->second.texture ? &it->second : nullptr;
 }
 
+bool TextCache::Measure(const std::string& text, int pixelSize, bool bold, int* w, int* h) {
+  TTF_Font* font = mFontOk && pixelSize > 0 ? Font(pixelSize, bold) : nullptr;
+  if (!font) return false;
+  int widest = 0, lines = 0;
+  size_t start = 0;
+  while (true) {
+    size_t nl = text.find('\n', start);
+    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    int lw = 0, lh = 0;
+    if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &lw, &lh) == 0) widest = std::max(widest, lw);
+    ++lines;
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  *w = widest;
+  *h = TTF_FontLineSkip(font) * (lines - 1) + TTF_FontHeight(font);
+  return true;
+}
+
 void TextCache::Evict(uint64_t frame, uint64_t nowMs, uint64_t frames, uint64_t ms) {
   for (auto it = mEntries.begin(); it != mEntries.end();) {
     const Entry& e = it->second;

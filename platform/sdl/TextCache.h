@@ -45,6 +45,9 @@ class TextCache {
   // empty text). boxW/boxH are the pixel box the text is placed in.
   const Entry* Get(const std::string& text, int pixelSize, bool bold, engine::TextAlign align, int boxW,
                    int boxH, uint64_t frame, uint64_t nowMs);
+  // The pixel size the text takes when drawn (widest line; lines times the line skip). Needs
+  // no renderer, so layouts can be checked without a window. False without a font.
+  bool Measure(const std::string& text, int pixelSize, bool bold, int* w, int* h);
   // Drops entries that went unused for at least `frames` frames and `ms` milliseconds.
   void Evict(uint64_t frame, uint64_t nowMs, uint64_t frames = 180, uint64_t ms = 3000);
   void Clear();

@@ -303,6 +303,8 @@ TEST_F(ChallengeScenario, PastDayChallengeWonAndTheCalendarCrownsTheDay) {
   const json& won = s.Tree("won");
   EXPECT_NE(Obj(won, "dailyChallengeWinPanel/img_Card/btn_Continue"), nullptr);
   EXPECT_EQ(Obj(won, "dailyChallengeFailPanel"), nullptr);
+  // An earlier day's crown is named by its day, not called today's.
+  EXPECT_EQ(Text(won, "dailyChallengeWinPanel/img_Card/txt_Message"), "You won the crown of March 10!");
   EXPECT_EQ(s.Player("won").value("curTwentyCount", 0), 1);
   EXPECT_DOUBLE_EQ(LeftTime(s.Player("won")), stopped);
   const json record = {

@@ -270,6 +270,32 @@ TEST_F(PlatformTest, FadingAndComingInSpritesBlendClipAndKeepOrder) {
   EXPECT_TRUE(Near(f->At(-600, 400), {51, 51, 51})) << "the bar stays unpainted";
 }
 
+// A command's clip cuts it on both paths to the surface (a scaled rect through the renderer, a
+// sprite at its pixel size blitted straight), and the next unclipped command paints freely again.
+TEST_F(PlatformTest, ClippedCommandsAreCutToTheirClipOnEveryPath) {
+  Start(1080, 960);  // half a pixel per unit
+  std::string big = "Test/Big";
+  WritePng(assets.Path() + "/Resources/Sprite/Test/Big.png", 100, 100, [](int, int) {
+    return SDL_Color{0, 0, 255, 255};
+  });
+  auto clipTo = [](DrawCmd d, float x0, float y0, float x1, float y1) {
+    d.clipped = true;
+    d.clipX0 = x0, d.clipY0 = y0, d.clipX1 = x1, d.clipY1 = y1;
+    return d;
+  };
+  // A row below a board edge at y -100 rises into it: only its part above the edge shows.
+  auto f = Draw({clipTo(RectCmd(-200, -100, 200, 200, kRed), -500, -100, 500, 500),
+                 clipTo(SpriteCmd(big, 200, -100, 200, 200), -500, -100, 500, 500),
+                 RectCmd(0, -400, 100, 100, kGreen),
+                 clipTo(RectCmd(0, 400, 100, 100, kWhite), 600, 600, 700, 700)});
+  EXPECT_TRUE(Near(f->At(-200, -50), ToRgb(kRed)));
+  EXPECT_TRUE(Near(f->At(-200, -150), {0, 0, 0}));
+  EXPECT_TRUE(Near(f->At(200, -50), ToRgb(kBlue)));
+  EXPECT_TRUE(Near(f->At(200, -150), {0, 0, 0}));
+  EXPECT_TRUE(Near(f->At(0, -400), ToRgb(kGreen)));  // not clipped: the view's clip is back
+  EXPECT_TRUE(Near(f->At(0, 400), {0, 0, 0}));       // a clip that misses it hides it all
+}
+
 TEST_F(PlatformTest, PartialFillsCropTheImageInsteadOfSqueezingIt) {
   Start(540, 960);
   struct Case {

@@ -509,3 +509,95 @@ TEST_F(ScenarioTest, QuitThenStartAgainResumesTheStoredBoardBehindTheWaitingPane
 }
 
 }  // namespace
+
+namespace {
+
+// The last effect played in a moment's `dump audio`, or "" when none.
+std::string LastEffect(const json& audio) {
+  const json& e = audio.value("effects", json::array());
+  return e.empty() ? "" : e.back().get<std::string>();
+}
+
+TEST_F(ScenarioTest, TheMergeSoundStepsUpWithTheNumberMadeAndTheSwitchSilencesEveryEffect) {
+  struct Case {
+    int merged;  // two blocks of this number merge
+    const char* clip;
+    const char* celebration;  // the panel the number made opens, closed before the next case
+  };
+  const Case cases[] = {{1, "merge2", nullptr},   {2, "merge3", nullptr},
+                        {9, "merge10", nullptr},  {14, "merge15", "pnl_GameReach15"},
+                        {18, "merge19", nullptr}, {19, "topNumber", "pnl_GameReach20"}};
+  std::string steps;
+  for (const Case& c : cases) {
+    const std::string n = std::to_string(c.merged);
+    steps += "board clear\nboard put 0 " + n + "\nboard put 1 " + n +
+             "\ndrag -450 -740 -270 -740\nwait 2\necho @made" + n + "\ndump audio\n";
+    if (c.celebration) steps += std::string("tap ") + c.celebration + "/btn_ReachPanelContinue\nframes 2\n";
+  }
+  std::string full;
+  for (int i = 0; i < 48; ++i)
+    full += "board put " + std::to_string(i) + " " + std::to_string(kFull[i]) + "\n";
+  Scenario s("merge_sounds", dir, std::string("--scene 2 ") + kClock, "",
+             {{"@CASES@", steps}, {"@FULL@", full}});
+  std::vector<std::string> moments = {"off", "offMerged", "over"};
+  for (const Case& c : cases) moments.push_back("made" + std::to_string(c.merged));
+  s.ExpectComplete(moments);
+
+  size_t before = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.merged);
+    const json& audio = s.Audio("made" + std::to_string(c.merged));
+    // One merge, one clip (the celebrations' buttons click in between).
+    std::vector<std::string> played;
+    for (size_t i = before; i < audio["effects"].size(); ++i)
+      if (audio["effects"][i] != "buttonPress") played.push_back(audio["effects"][i]);
+    EXPECT_EQ(played, std::vector<std::string>{c.clip});
+    before = audio["effects"].size();
+  }
+  // Switched off: the merge plays nothing (the switch's own button sound came before it).
+  EXPECT_EQ(s.Audio("off")["effectOn"], false);
+  EXPECT_EQ(s.Audio("offMerged")["effects"], s.Audio("off")["effects"]);
+  // Switched on again, the round's end has its own clip.
+  EXPECT_EQ(s.Audio("over")["effectOn"], true);
+  EXPECT_EQ(LastEffect(s.Audio("over")), "roundOver");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScenarioTest, LinksShowGoldClaspsCentredOnTheirSeams) {
+  Scenario s("board_art", dir, std::string("--scene 2 ") + kClock);
+  s.ExpectComplete({"linked"});
+  struct Clasp {
+    const char* leaf;
+    const char* sprite;
+    float cx, cy, w, h;
+  };
+  // 0-1 side by side (seam x -360), 0-6 one above the other (seam y -650); each end shows it.
+  const Clasp clasps[] = {{"RightConnect", "Game/link_h", -360, -740, 68, 36},
+                          {"LeftConnect", "Game/link_h", -360, -740, 68, 36},
+                          {"UpConnect", "Game/link_v", -450, -650, 36, 68},
+                          {"BottomConnect", "Game/link_v", -450, -650, 36, 68}};
+  for (const Clasp& c : clasps) {
+    SCOPED_TRACE(c.leaf);
+    const json* o = Obj(s.Tree("linked"), "", c.leaf);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->value("sprite", ""), c.sprite);
+    const json& r = (*o)["rect"];
+    EXPECT_FLOAT_EQ(r[0].get<float>() + r[2].get<float>() / 2, c.cx);
+    EXPECT_FLOAT_EQ(r[1].get<float>() + r[3].get<float>() / 2, c.cy);
+    EXPECT_FLOAT_EQ(r[2].get<float>(), c.w);
+    EXPECT_FLOAT_EQ(r[3].get<float>(), c.h);
+  }
+}
+
+TEST_F(ScenarioTest, TheTutorialHintHidesWhileABlockIsHeld) {
+  Scenario s("tutorial_hint", dir, kClock);
+  s.ExpectComplete({"shown", "held", "released"});
+  EXPECT_NE(Obj(s.Tree("shown"), "", "img_NewUserGuide"), nullptr);
+  EXPECT_EQ(Obj(s.Tree("held"), "", "img_NewUserGuide"), nullptr) << "drawn over the held block";
+  EXPECT_NE(Obj(s.Tree("released"), "", "img_NewUserGuide"), nullptr);
+}
+
+}  // namespace

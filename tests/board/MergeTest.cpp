@@ -36,7 +36,7 @@ TEST_F(MergeTest, SevenOntoSevenMakesAnEightThatPausesThenFalls) {
   EXPECT_EQ(target->blockStatus, BlockStatus::MERGING);
   EXPECT_EQ(pd().curScore, 7);
   EXPECT_EQ(normalTitle->score, 1);
-  EXPECT_EQ(rec.effects, std::vector<std::string>{"merge"});
+  EXPECT_EQ(rec.effects, std::vector<std::string>{"merge8"});  // the clip of the number made
   EXPECT_EQ(rec.vibrations, 1);
   EXPECT_EQ(target->mBlockGo->GetComponent<engine::Image>()->sprite, "NormalNumber/Number8");
   Frames(6);  // 0.1 s: still pausing

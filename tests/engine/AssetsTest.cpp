@@ -147,10 +147,13 @@ struct Clip {
 
 const Clip kClips[] = {
     {"buttonPress", 0.02, 0.3, true},
-    {"merge", 0.1, 0.8, true},
+    {"merge2", 0.1, 0.8, true},
+    {"merge13", 0.1, 0.8, true},
+    {"merge24", 0.1, 0.8, true},
+    {"topNumber", 0.3, 1.2, true},
+    {"roundOver", 0.3, 1.2, true},
     // Looped during the ten-second countdown: one tick a second.
     {"countDown", 0.999, 1.001, true},
-    {"bgm", 8, 16, false},
     // A refused touch: short and soft.
     {"refuse", 0.05, 0.3, true},
 };
@@ -211,19 +214,28 @@ TEST(GeneratedClips, CountDownIsOneTickThenSilence) {
   EXPECT_LT(Peak(std::vector<int16_t>(w.samples.begin() + tickEnd, w.samples.end())), 328);
 }
 
-// The music loops on its own channel: the jump from the last sample back to the first must be
-// no larger than the steps inside the clip, and it plays under the effects, so it stays quiet.
-TEST(GeneratedClips, MusicLoopsSeamlesslyAndStaysQuiet) {
-  Wav w = ReadWav(kResources + "AudioClip/bgm.wav");
-  ASSERT_EQ(w.error, "");
-  ASSERT_GT(w.samples.size(), 2u);
-  int largestStep = 0;
-  for (size_t i = 1; i < w.samples.size(); ++i)
-    largestStep = std::max(largestStep, std::abs(int(w.samples[i]) - int(w.samples[i - 1])));
-  int wrap = std::abs(int(w.samples.front()) - int(w.samples.back()));
-  EXPECT_LE(wrap, largestStep);
-  EXPECT_LT(wrap, 32767 / 50);
-  EXPECT_LE(Peak(w.samples), 32767 / 2);
+// The pitch of a clip's opening note, from the zero crossings of its first 60 ms.
+double OpeningPitch(const Wav& w) {
+  const size_t n = std::min(w.samples.size(), size_t(0.06 * w.rate));
+  int crossings = 0;
+  for (size_t i = 1; i < n; ++i)
+    if ((w.samples[i - 1] < 0) != (w.samples[i] < 0)) ++crossings;
+  return crossings / 2.0 / (double(n) / w.rate);
+}
+
+// Every number made has its own merge clip, a semitone above the one before.
+TEST(GeneratedClips, MergeClipsRiseASemitoneANumber) {
+  double last = 0, first = 0;
+  for (int made = 2; made <= 24; ++made) {
+    SCOPED_TRACE(made);
+    Wav w = ReadWav(kResources + "AudioClip/merge" + std::to_string(made) + ".wav");
+    ASSERT_EQ(w.error, "");
+    double f = OpeningPitch(w);
+    if (made == 2) first = f;
+    EXPECT_GT(f, last * 1.03);
+    last = f;
+  }
+  EXPECT_NEAR(last / first, std::pow(2.0, 22 / 12.0), 0.2);
 }
 
 }  // namespace

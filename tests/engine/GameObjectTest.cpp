@@ -177,6 +177,8 @@ TEST(Layout, MalformedLayoutsNameTheFileAndTheFault) {
       {R"({"components":[{"type":"Image","color":"red"}]})", "\"color\" must be"},
       {R"({"components":[{"type":"Toggle","graphic":"@Nobody"}]})", "no object named @Nobody"},
       {R"({"components":[{"type":"Button","onClick":"NoDot"}]})", "Type.Method"},
+      {R"({"clip":[0, 0, 100]})", "\"clip\" must be [x, y, width, height]"},
+      {R"({"clip":[0, 0, 100, 0]})", "with a positive size"},
   };
   for (auto& c : cases) {
     std::string err;
@@ -185,6 +187,41 @@ TEST(Layout, MalformedLayoutsNameTheFileAndTheFault) {
     EXPECT_NE(err.find("Prefab/UI/Bad"), std::string::npos) << err;
     EXPECT_NE(err.find(c.expect), std::string::npos) << c.json << " -> " << err;
   }
+}
+
+// A clip cuts what the children draw (not the object itself), follows the object's position and
+// scale, and a clip inside another is cut to both.
+TEST_F(EngineFixture, AClipCutsWhatTheChildrenDrawToItsRectangle) {
+  std::string err;
+  auto tree = LayoutLoader::Build(nlohmann::json::parse(R"({"name": "board", "pos": [10, 20],
+      "scale": 2, "clip": [0, -5, 100, 50],
+      "components": [{"type": "Image", "color": "#ff0000"}], "size": [10, 10],
+      "children": [
+        {"name": "row", "size": [10, 10], "components": [{"type": "Image", "color": "#00ff00"}],
+         "children": [{"name": "inner", "clip": [20, 0, 40, 400], "children": [
+           {"name": "tile", "size": [10, 10], "components": [{"type": "Image", "color": "#0000ff"}]}]}]}
+      ]})"),
+                                  "Scenes/test", &err);
+  ASSERT_TRUE(tree) << err;
+  eng.Adopt(std::move(tree));
+  DrawList list;
+  eng.BuildDrawList(list);
+  ASSERT_EQ(list.cmds.size(), 3u);
+  EXPECT_FALSE(list.cmds[0].clipped) << "the clip's own object is not cut";
+  const DrawCmd& row = list.cmds[1];
+  ASSERT_TRUE(row.clipped);
+  // Centre (10, 20 - 5 * 2), 200 x 100 after the scale of 2.
+  EXPECT_FLOAT_EQ(row.clipX0, -90);
+  EXPECT_FLOAT_EQ(row.clipX1, 110);
+  EXPECT_FLOAT_EQ(row.clipY0, -40);
+  EXPECT_FLOAT_EQ(row.clipY1, 60);
+  // The inner clip (x 10..90, y -380..420) within the outer one.
+  const DrawCmd& tile = list.cmds[2];
+  ASSERT_TRUE(tile.clipped);
+  EXPECT_FLOAT_EQ(tile.clipX0, 10);
+  EXPECT_FLOAT_EQ(tile.clipX1, 90);
+  EXPECT_FLOAT_EQ(tile.clipY0, -40);
+  EXPECT_FLOAT_EQ(tile.clipY1, 60);
 }
 
 TEST_F(EngineFixture, UnknownComponentTypeIsLoggedAndSkipped) {

@@ -54,7 +54,9 @@ TEST_F(ContinueOfferTest, GivingUpGreysTheBoardAndOpensTheScorePanelAfterThreeAn
   Tap("pnl_RewardAd/btn_ClickGameOver");
   EXPECT_FALSE(Active("pnl_RewardAd"));
   EXPECT_EQ(fake.bgStops, 1);
-  EXPECT_EQ(rec.effects.size(), soundsBefore + 1);
+  // The button's click, then the round's end.
+  ASSERT_EQ(rec.effects.size(), soundsBefore + 2);
+  EXPECT_EQ(rec.effects.back(), "roundOver");
   ASSERT_NE(rec.Last("ClickGameOverButton"), nullptr);
   EXPECT_EQ(*rec.Last("ClickGameOverButton"), (Event{"analytics", "ClickGameOverButton", "CurScore", 37}));
   EXPECT_TRUE(logic->isGamePaused);

@@ -1,8 +1,10 @@
 // The game screen's layout: what the board controller and the driver rely on.
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "GameScreenFixture.h"
+#include "board/MergeConstantManager.h"
 #include "engine/DrawList.h"
 #include "engine/Layout.h"
 #include "frame/BackKey.h"
@@ -38,6 +40,35 @@ TEST_F(GameSceneLayoutTest, TheBoardSpaceIsTheWorldSpace) {
   }
   // The 48 background cells come from the pool, not from the layout.
   EXPECT_EQ(logic->emp_BlockBgs.get()->ChildCount(), 48);
+}
+
+// The frame shows whole on a 9:16 screen (1080 units wide) and holds every tile; the blocks'
+// clip holds every cell and hides the incoming row until it rises out from under the frame.
+TEST_F(GameSceneLayoutTest, TheFrameFitsTheViewAndTheIncomingRowStaysUnderIt) {
+  Open();
+  engine::GameObject* frame = Obj("img_BoardFrame");
+  ASSERT_NE(frame, nullptr);
+  const engine::Vec2 size = eng->resources.SpriteSize("Game/board_frame");
+  const engine::Vec3 at = frame->WorldPosition();
+  EXPECT_LE(size.x, 1080);
+  const engine::GameObject* blocks = logic->emp_Blocks.get();
+  const engine::Rect clip = blocks->clipChildren;
+  ASSERT_GT(clip.w, 0);
+  for (int i = 0; i < 48; ++i) {
+    SCOPED_TRACE(i);
+    const engine::Vec3 c = MergeGameLogic::CalBlockPos(i);
+    for (float dx : {-80.f, 80.f})
+      for (float dy : {-80.f, 80.f}) {
+        EXPECT_LE(std::fabs(c.x + dx - at.x), size.x / 2) << "tile outside the frame";
+        EXPECT_LE(std::fabs(c.y + dy - at.y), size.y / 2) << "tile outside the frame";
+        EXPECT_TRUE(clip.Contains(c.x + dx, c.y + dy)) << "tile cut by the clip";
+      }
+  }
+  // The incoming row at rest is wholly outside the clip, and the clip ends inside the frame.
+  EXPECT_LT(clip.cy - clip.h / 2, board::MergeConstantManager::LEFTBOTTOMY - 80);
+  EXPECT_LE(clip.cy + clip.h / 2, at.y + size.y / 2);
+  EXPECT_GE(clip.cy - clip.h / 2, at.y - size.y / 2);
+  EXPECT_LT(board::kNewLevelRowY + 80, clip.cy - clip.h / 2);
 }
 
 TEST_F(GameSceneLayoutTest, AtTheStartOnlyTheBoardAndTheClassicBarShow) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "Assets.h"
 
@@ -12,6 +13,9 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kTau = 6.283185307179586;
+// One merge clip per number made, up to the highest a merge can leave on the board (a
+// challenge's top number is at most 25).
+constexpr int kLastMergeClip = 24;
 
 double NoteHz(int midi) {
   return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
@@ -90,10 +94,12 @@ void Pop(std::vector<double>& s, double start, int midi, double decay, double ga
   }
 }
 
-std::vector<double> Merge() {
+// The two-note pop a fifth apart, a semitone higher for every number made: 2 pops on C5/G5.
+std::vector<double> Merge(int made) {
   std::vector<double> s(size_t(0.34 * kRate));
-  Pop(s, 0.0, 76, 0.06, 0.8);   // E5
-  Pop(s, 0.085, 83, 0.1, 1.0);  // B5
+  const int root = 60 + (made - 2);
+  Pop(s, 0.0, root, 0.06, 0.8);
+  Pop(s, 0.085, root + 7, 0.1, 1.0);
   Finish(s, 0.6, 0.001, 0.03);
   return s;
 }
@@ -109,54 +115,21 @@ std::vector<double> Tick() {
   return s;
 }
 
-// Four bars of calm chords with an arpeggio; every note's tail wraps around to the start, so
-// the loop point is seamless.
-std::vector<double> Music() {
-  const int beat = kRate * 2 / 3;  // 90 beats a minute
-  const int bars = 4, n = beat * 4 * bars;
-  std::vector<double> s(size_t(n), 0.0);
-  auto add = [&](int at, double v) { s[size_t(((at % n) + n) % n)] += v; };
-  // Cmaj7, Am7, Fmaj7, G6: root and upper chord tones as MIDI notes.
-  const int chords[4][5] = {
-      {48, 60, 64, 67, 71}, {45, 57, 60, 64, 67}, {41, 57, 60, 64, 65}, {43, 55, 59, 62, 64}};
-  for (int bar = 0; bar < bars; ++bar) {
-    const int* ch = chords[bar];
-    int bar0 = bar * beat * 4;
-    // Pad: soft, slow swell over the bar, overlapping the next bar a little.
-    for (int k = 1; k < 5; ++k) {
-      double f = NoteHz(ch[k]);
-      int len = beat * 4 + beat / 2;
-      for (int i = 0; i < len; ++i) {
-        double t = double(i) / kRate, T = double(len) / kRate;
-        double env = std::sin(3.14159265358979 * t / T);
-        env *= env;
-        double p = kTau * f * t;
-        add(bar0 + i, 0.05 * env * (std::sin(p) + 0.2 * std::sin(2 * p)));
-      }
-    }
-    // Bass: root on beats 1 and 3.
-    for (int half = 0; half < 2; ++half) {
-      double f = NoteHz(ch[0]);
-      for (int i = 0; i < beat * 2; ++i) {
-        double t = double(i) / kRate;
-        double env = std::min(1.0, t / 0.01) * std::exp(-t / 0.7);
-        add(bar0 + half * beat * 2 + i, 0.22 * env * std::sin(kTau * f * t));
-      }
-    }
-    // Arpeggio in eighths, one octave up, with a soft pluck.
-    const int order[8] = {1, 2, 3, 4, 3, 2, 3, 2};
-    for (int e = 0; e < 8; ++e) {
-      double f = NoteHz(ch[order[e]] + 12);
-      int at = bar0 + e * beat / 2;
-      for (int i = 0; i < kRate; ++i) {
-        double t = double(i) / kRate;
-        double env = std::min(1.0, t / 0.006) * std::exp(-t / 0.28);
-        double p = kTau * f * t;
-        add(at + i, 0.12 * env * (std::sin(p) + 0.15 * std::sin(2 * p)));
-      }
-    }
-  }
-  Finish(s, 0.3, 0, 0);
+// Making the top number: a quick rising arpeggio to the octave with a bright held last note.
+std::vector<double> TopNumber() {
+  std::vector<double> s(size_t(0.7 * kRate));
+  const int notes[4] = {72, 76, 79, 84};  // C6 E6 G6 C7
+  for (int i = 0; i < 4; ++i) Pop(s, 0.07 * i, notes[i], i == 3 ? 0.22 : 0.07, i == 3 ? 1.0 : 0.7);
+  Finish(s, 0.65, 0.001, 0.08);
+  return s;
+}
+
+// The end of a round: three soft falling notes, the last one held.
+std::vector<double> RoundOver() {
+  std::vector<double> s(size_t(0.8 * kRate));
+  const int notes[3] = {67, 63, 60};  // G4 Eb4 C4
+  for (int i = 0; i < 3; ++i) Pop(s, 0.14 * i, notes[i], i == 2 ? 0.3 : 0.1, 0.8);
+  Finish(s, 0.5, 0.001, 0.1);
   return s;
 }
 
@@ -180,11 +153,13 @@ std::vector<double> Refuse() {
 }  // namespace
 
 void MakeSounds(Output& out) {
-  out.Job([&out] { out.Bytes("AudioClip/bgm.wav", Wav(Music())); });
   out.Job([&out] { out.Bytes("AudioClip/buttonPress.wav", Wav(Click())); });
-  out.Job([&out] { out.Bytes("AudioClip/merge.wav", Wav(Merge())); });
   out.Job([&out] { out.Bytes("AudioClip/countDown.wav", Wav(Tick())); });
   out.Job([&out] { out.Bytes("AudioClip/refuse.wav", Wav(Refuse())); });
+  for (int made = 2; made <= kLastMergeClip; ++made)
+    out.Job([&out, made] { out.Bytes("AudioClip/merge" + std::to_string(made) + ".wav", Wav(Merge(made))); });
+  out.Job([&out] { out.Bytes("AudioClip/topNumber.wav", Wav(TopNumber())); });
+  out.Job([&out] { out.Bytes("AudioClip/roundOver.wav", Wav(RoundOver())); });
 }
 
 }  // namespace assetgen

@@ -193,11 +193,13 @@ Canvas CellBackground() {
   return c;
 }
 
+// As wide as the 1080-unit view, so its rims show on a 9:16 screen; the tiles' 5-unit clear
+// margin keeps their faces inside the 5-unit rim.
 Canvas BoardFrame() {
-  Canvas c(1100, 1460);
-  Sd outer = [](float x, float y) { return SdRoundBox(x, y, 550, 730, 548, 728, 44); };
+  Canvas c(1080, 1460);
+  Sd outer = [](float x, float y) { return SdRoundBox(x, y, 540, 730, 539, 728, 40); };
   Solid(c, outer, Hex(0x0D1230, 0.7f));
-  Sd rim = [outer](float x, float y) { return std::max(outer(x, y), -outer(x, y) - 8); };
+  Sd rim = [outer](float x, float y) { return std::max(outer(x, y), -outer(x, y) - 5); };
   Paint(c, rim, VGrad(Hex(0x8C9BF0, 0.9f), Hex(0x4A55A8, 0.9f), 0, 1460));
   Solid(
       c, [outer](float x, float y) { return std::max(outer(x, y) + 8, -(outer(x, y + 6) + 8)); },
