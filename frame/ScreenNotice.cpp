@@ -14,12 +14,12 @@ constexpr float kY = -760;
 ScreenNotice* Build(engine::Engine& eng) {
   engine::GameObject* root = eng.CreateObject(ScreenNotice::kObjectName);
   root->localPosition = engine::Vec3(0, kY, 0);
-  root->size = engine::Vec2(900, 120);
+  root->size = engine::Vec2{900, 120};
   auto* back = root->AddComponent<engine::Image>();
   back->color = engine::Color{1, 1, 1, 0.96f};
   back->cornerRadius = 60;
   engine::GameObject* line = eng.CreateObject("txt_Notice", root);
-  line->size = engine::Vec2(860, 100);
+  line->size = engine::Vec2{860, 100};
   auto* text = line->AddComponent<engine::Text>();
   text->fontSize = 36;
   text->bold = true;
