@@ -27,9 +27,10 @@ add_custom_target(web_fonts DEPENDS ${WEB_FONTS})
 
 # The download's copy of the assets (smaller files, the same names to the game).
 set(WEB_ASSET_DIR ${CMAKE_BINARY_DIR}/assets)
+set(WEB_ICON_DIR ${CMAKE_BINARY_DIR}/icons)  # beside the page: manifest, favicon, home screen
 file(GLOB_RECURSE WEB_ASSET_INPUTS CONFIGURE_DEPENDS ${ASSET_DIR}/*)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets.stamp
-  COMMAND ${WEB_DIR}/pack-assets.sh ${ASSET_DIR} ${WEB_ASSET_DIR}
+  COMMAND ${WEB_DIR}/pack-assets.sh ${ASSET_DIR} ${WEB_ASSET_DIR} ${WEB_ICON_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets.stamp
   DEPENDS ${WEB_ASSET_INPUTS} ${WEB_DIR}/pack-assets.sh
   COMMENT "Packing the assets for the browser")
@@ -47,7 +48,7 @@ function(quorbit_web_page target main)
     -sENVIRONMENT=web
     -sMINIFY_HTML=0
     "-sEXPORTED_RUNTIME_METHODS=[\"ccall\"]"
-    "-sEXPORTED_FUNCTIONS=[\"_main\",\"_quorbit_web_visible\",\"_quorbit_web_inspect\"]"
+    "-sEXPORTED_FUNCTIONS=[\"_main\",\"_quorbit_web_visible\",\"_quorbit_web_inspect\",\"_quorbit_web_key\"]"
     # SHELL: keeps each flag with its value (CMake would merge the repeated flags).
     "SHELL:--js-library ${WEB_DIR}/library.js"
     "SHELL:--pre-js ${WEB_DIR}/pre.js"
@@ -61,6 +62,12 @@ function(quorbit_web_page target main)
 endfunction()
 
 quorbit_web_page(quorbit ${CMAKE_SOURCE_DIR}/app/WebMain.cpp)
+# The app around the page: manifest, content-named files, the offline worker, compressed copies.
+find_program(NODE_EXECUTABLE NAMES node nodejs REQUIRED)
+add_custom_command(TARGET quorbit POST_BUILD
+  COMMAND ${NODE_EXECUTABLE} ${WEB_DIR}/pwa.mjs ${CMAKE_BINARY_DIR}
+  COMMENT "Making the page an installable, offline app")
+set_property(TARGET quorbit APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/pwa.mjs ${WEB_DIR}/sw.js)
 # The frame-time measurement page (make bench-web); not part of the game's build.
 quorbit_web_page(quorbit_measure ${CMAKE_SOURCE_DIR}/app/WebMain.cpp)
 target_compile_definitions(quorbit_measure PRIVATE QUORBIT_WEB_MEASURE)
