@@ -1,8 +1,9 @@
 # The browser build of the game: quorbit.html + .js + .wasm + .data (built by `make web`).
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/platform/web)
 
-# The two faces the game draws with, cut down to the characters a player can see (Latin,
-# punctuation, arrows) when fonttools is there: a tenth of the download.
+# The two faces the game draws with, cut down to the characters its texts use (Latin and
+# punctuation; no text has symbols or arrows, which cost 66 KB of download) when fonttools is
+# there.
 set(WEB_FONT_DIR ${CMAKE_BINARY_DIR}/fonts)
 set(SYSTEM_FONT_DIR /usr/share/fonts/truetype/dejavu)
 set(WEB_FONTS)
@@ -12,7 +13,7 @@ foreach(face DejaVuSans.ttf DejaVuSans-Bold.ttf)
     add_custom_command(OUTPUT ${WEB_FONT_DIR}/${face}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_FONT_DIR}
       COMMAND ${PYFTSUBSET} ${SYSTEM_FONT_DIR}/${face} --output-file=${WEB_FONT_DIR}/${face}
-              --unicodes=U+0020-007E,U+00A0-017F,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+2190-21FF,U+2212,U+25A0-25FF,U+2600-26FF,U+2713-2717
+              --unicodes=U+0020-007E,U+00A0-017F,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+2212
               --layout-features=* --no-hinting --desubroutinize
       DEPENDS ${SYSTEM_FONT_DIR}/${face}
       COMMENT "Subsetting ${face} for the browser")

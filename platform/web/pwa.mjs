@@ -61,8 +61,10 @@ if (!script.test(html)) {
   console.error('pwa: the page has no script tag for quorbit.js');
   process.exit(1);
 }
-// Precached with the page: the files above, the manifest and the small icons the page shows.
-const extra = ['quorbit.webmanifest', 'icons/icon_16.png', 'icons/icon_32.png', 'icons/icon_180.png'];
+// Precached with the page: the files above, the manifest, and every icon the page and the
+// manifest name (the browser looks at them at each start, offline too).
+const extra = ['quorbit.webmanifest', 'icons/icon_16.png', 'icons/icon_32.png', 'icons/icon_180.png',
+  ...manifest.icons.map((i) => i.src)];
 const partsHash = sha(JSON.stringify([named, extra.map((f) => sha(read(f)))])).slice(0, 12);
 html = html.replace(slot, `var QUORBIT_BUILD = ${JSON.stringify({ version: partsHash, files: named })};`)
   .replace(script, `<script async type="text/javascript" src="${named['quorbit.js']}"></script>`);
