@@ -29,9 +29,15 @@ async function fetchChecked(file) {
 // browser tries again at a later start.
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    const responses = await Promise.all(BUILD.files.map(fetchChecked));
-    const cache = await caches.open(CACHE);
-    await Promise.all(BUILD.files.map((f, i) => cache.put(scoped(f.url), responses[i])));
+    try {
+      const responses = await Promise.all(BUILD.files.map(fetchChecked));
+      const cache = await caches.open(CACHE);
+      await Promise.all(BUILD.files.map((f, i) => cache.put(scoped(f.url), responses[i])));
+    } catch (e) {
+      await caches.delete(CACHE);
+      console.warn(`quorbit: build ${BUILD.version} not stored: ${e.message}`);
+      throw e;
+    }
   })());
 });
 

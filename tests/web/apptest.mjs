@@ -116,6 +116,13 @@ async function startHost() { host = await serve(site, port); }
 
 const profile = mkdtempSync(join(tmpdir(), 'quorbit-chromium-'));
 const browser = await launchChromium(profile);
+// What the worker and the page say besides errors, shown when a check about builds fails.
+const notes = [];
+browser.on('targetcreated', async (t) => {
+  if (t.type() !== 'service_worker') return;
+  const worker = await t.worker().catch(() => null);
+  worker?.on('console', (m) => notes.push(`[worker] ${m.text()}`));
+});
 
 async function openPage(address = url) {
   const page = await browser.newPage();
@@ -136,6 +143,7 @@ async function openPage(address = url) {
     if (process.env.QUORBIT_WEB_VERBOSE) console.log(`  [page] ${m.text()}`);
   });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('console', (m) => { if (m.type() === 'warn' || m.type() === 'warning') notes.push(`[page] ${m.text()}`); });
   if (address) await page.goto(address, { waitUntil: 'load' });
   return page;
 }
@@ -202,6 +210,8 @@ try {
   }).catch(() => null);
   check('offline, a start plays a round (the tutorial\'s first merge)', !!merged, merged ? '' : 'no merge');
   await page.screenshot({ path: join(shots, 'offline.png') });
+  // Chromium's offline switch otherwise stays on the worker, which then never sees the next build.
+  await page.setOfflineMode(false);
   await page.close();
 
   // Online again: a repeat start is the worker's copy; the host sends the page's check and no more.
@@ -266,7 +276,12 @@ try {
   await tap(page, 'btn_ShowGamePausedPanel');
   await scene(page, { state: 'MergeGameSceneState', panel: 'pnl_GamePause' });
   await tap(page, 'btn_ClickBackToStartScene');
-  const home = await scene(page, { state: 'StartSceneState' });
+  let home = await scene(page, { state: 'StartSceneState' });
+  // A new player's challenge guide opens over it first: closed with its button.
+  if (home.panels.includes('DailyChallengeGuidePanel')) {
+    await tap(page, 'btn_ClickCloseBtn');
+    home = await scene(page, { state: 'StartSceneState', without: 'DailyChallengeGuidePanel' });
+  }
   await sleep(800);
   const entry = await page.evaluate(() => JSON.stringify([history.length, history.state]));
   await page.goBack({ timeout: 5000 }).catch(() => null);
@@ -277,6 +292,7 @@ try {
   // A new build on the host. The start that finds it still runs the old one; the next is the new.
   appendFileSync(join(site, 'quorbit.js'), "\nModule['testBuild'] = 'B';\n");
   publish();
+  host.sent.last.length = 0;
   page = await openPage();
   await firstFrame(page);
   const during = await build(page);
@@ -292,7 +308,8 @@ try {
   const namesB = await cacheNames(page);
   check('a new build runs from the next start, whole', during.mark === 'A' && during.version === first.version &&
     after.mark === 'B' && after.version !== first.version && problems.length === 0,
-    `start ${during.mark}/${during.version}, next ${after.mark}/${after.version}, caches ${JSON.stringify(newCache.names)}`);
+    `start ${during.mark}/${during.version}, next ${after.mark}/${after.version}, caches ${JSON.stringify(newCache.names)}` +
+    ` ${notes.filter((n) => /quorbit|worker/.test(n)).join(' | ').slice(0, 600)}; host saw ${host.sent.last.join(', ')}`);
   await page.close();
 
   // A host caught half-way through publishing a third build (its worker, the old script): the

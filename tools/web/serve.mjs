@@ -33,11 +33,17 @@ function accepted(header) {
 }
 
 // Starts the server; resolves to { server, url, port, host, sent }. `encodings` limits what is
-// offered (['gzip'] measures a host without Brotli); `sent` counts the bytes of every body sent.
+// offered (['gzip'] measures a host without Brotli); `sent` counts the bytes of every body sent
+// and keeps the last requests ("STATUS /path").
 export async function serve(dir, port = 8080, host = '127.0.0.1', { encodings = ['br', 'gzip'] } = {}) {
   const root = resolve(dir);
   const cache = new Map();  // path + encoding -> { body, etag, mtime }
-  const stats = { bytes: 0, requests: 0 };
+  const stats = { bytes: 0, requests: 0, last: [] };
+  const note = (status, req) => {
+    stats.requests++;
+    stats.last.push(`${status} ${req.url}`);
+    if (stats.last.length > 50) stats.last.shift();
+  };
 
   // The file as sent in one encoding ('' = as it is). A precompressed copy counts only when it is
   // not older than its file (a stale copy would mix two builds).
@@ -90,9 +96,9 @@ export async function serve(dir, port = 8080, host = '127.0.0.1', { encodings = 
         Vary: 'Accept-Encoding',
         ...(encoding ? { 'Content-Encoding': encoding } : {}),
       };
-      stats.requests++;
       const match = (req.headers['if-none-match'] ?? '').split(',').map((t) => t.trim().replace(/^W\//, ''));
-      if (match.includes(entry.etag)) { res.writeHead(304, headers).end(); return; }
+      if (match.includes(entry.etag)) { note(304, req); res.writeHead(304, headers).end(); return; }
+      note(200, req);
       res.writeHead(200, { ...headers, 'Content-Length': entry.body.length });
       if (req.method === 'HEAD') { res.end(); return; }
       stats.bytes += entry.body.length;
