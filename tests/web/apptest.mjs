@@ -4,12 +4,14 @@
 // half-published one refused), the back button inside the game, the landscape hint.
 // Usage: node tests/web/apptest.mjs BUILD_DIR   (screenshots go to BUILD_DIR/shots)
 import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import http from 'node:http';
+import zlib from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PHONE, launchChromium } from '../../tools/web/chromium.mjs';
-import { serve } from '../../tools/web/serve.mjs';
+import { lanAddresses, serve } from '../../tools/web/serve.mjs';
 
 const buildDir = process.argv[2] ?? 'build-web';
 const shots = join(buildDir, 'shots');
@@ -161,7 +163,61 @@ const browserBytes = (page) => page.evaluate(() => performance.getEntriesByType(
 const build = (page) => page.evaluate(() => ({ version: QUORBIT_BUILD.version, mark: Module.testBuild ?? 'A' }));
 const cacheNames = (page) => page.evaluate(() => caches.keys());
 
+// One request to the host as a browser would make it: { status, headers, body (as sent) }.
+function get(path, headers = {}) {
+  return new Promise((ok, fail) => {
+    http.get(new URL(path, url), { headers }, (res) => {
+      const parts = [];
+      res.on('data', (d) => parts.push(d));
+      res.on('end', () => ok({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
+    }).on('error', fail);
+  });
+}
+
 try {
+  // The host: each file in the encoding the browser takes, its content intact, a 304 for a copy the
+  // browser has, a content-named address cached for good.
+  {
+    const wasm = readFileSync(join(site, 'quorbit.wasm'));
+    const named = JSON.parse(readFileSync(join(site, 'quorbit.html'), 'utf8').match(/var QUORBIT_BUILD = (.*);/)[1]);
+    const rows = [
+      ['gzip, deflate, br', 'br', (b) => zlib.brotliDecompressSync(b)],
+      ['gzip, deflate', 'gzip', (b) => zlib.gunzipSync(b)],
+      ['identity', undefined, (b) => b],
+    ];
+    for (const [accept, want, decode] of rows) {
+      const r = await get(named.files['quorbit.wasm'], { 'Accept-Encoding': accept });
+      check(`the host sends the wasm as ${want ?? 'it is'} to "${accept}"`, r.status === 200 &&
+        r.headers['content-encoding'] === want && decode(r.body).equals(wasm) &&
+        /immutable/.test(r.headers['cache-control']), `${r.status} ${r.headers['content-encoding']} ${r.body.length} B`);
+    }
+    const page = await get('quorbit.html', { 'Accept-Encoding': 'br' });
+    const again = await get('quorbit.html', { 'Accept-Encoding': 'br', 'If-None-Match': page.headers.etag });
+    check('the page has an ETag and a repeat request is a 304', !!page.headers.etag && again.status === 304 &&
+      again.body.length === 0 && page.headers['cache-control'] === 'no-cache', `${again.status}`);
+  }
+
+  // Open to the network on request: it listens on every address and prints where to open it.
+  {
+    const child = spawn(process.execPath, [join(repo, 'tools/web/serve.mjs'), site, '0', '0.0.0.0']);
+    let out = '';
+    child.stdout.on('data', (d) => { out += d; });
+    await waitFor('the served addresses', async () => ({ ok: out.includes('Ctrl+C'), out }), 10000).catch(() => null);
+    child.kill();
+    const port0 = out.match(/127\.0\.0\.1:(\d+)/)?.[1];
+    const lan = lanAddresses();
+    check('HOST=0.0.0.0 prints the machine\'s network addresses', !!port0 &&
+      lan.every((a) => out.includes(`http://${a}:${port0}/quorbit.html`)), out.trim().replace(/\n/g, ' | '));
+    const local = await serve(site, 0, '0.0.0.0');
+    const reached = await new Promise((ok) => http.get(`http://127.0.0.1:${local.port}/quorbit.html`, (r) => ok(r.statusCode))
+      .on('error', (e) => ok(e.message)));
+    local.server.close();
+    const fallback = await serve(site, 0);
+    check('the default host is this machine only', fallback.server.address().address === '127.0.0.1' && reached === 200,
+      `${fallback.server.address().address}, 0.0.0.0 answered ${reached}`);
+    fallback.server.close();
+  }
+
   // First visit.
   let page = await openPage();
   await firstFrame(page);
