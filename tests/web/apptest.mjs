@@ -116,15 +116,20 @@ async function stopHost() {
 }
 async function startHost() { host = await serve(site, port); }
 
-const profile = mkdtempSync(join(tmpdir(), 'quorbit-chromium-'));
-const browser = await launchChromium(profile);
 // What the worker and the page say besides errors, shown when a check about builds fails.
 const notes = [];
-browser.on('targetcreated', async (t) => {
-  if (t.type() !== 'service_worker') return;
-  const worker = await t.worker().catch(() => null);
-  worker?.on('console', (m) => notes.push(`[worker] ${m.text()}`));
-});
+const profiles = [];
+async function launch() {
+  profiles.push(mkdtempSync(join(tmpdir(), 'quorbit-chromium-')));
+  const b = await launchChromium(profiles.at(-1));
+  b.on('targetcreated', async (t) => {
+    if (t.type() !== 'service_worker') return;
+    const worker = await t.worker().catch(() => null);
+    worker?.on('console', (m) => notes.push(`[worker] ${m.text()}`));
+  });
+  return b;
+}
+let browser = await launch();
 
 async function openPage(address = url) {
   const page = await browser.newPage();
@@ -249,7 +254,6 @@ try {
   const described = await page.evaluate(() => document.querySelector('meta[name=description]')?.content ?? '');
   check('the page describes itself', described.length > 20, described);
   const first = await build(page);
-  const namesA = await cacheNames(page);
   await page.close();
 
   // The host is gone and the browser offline: the game starts, and the tutorial's first move merges.
@@ -266,7 +270,6 @@ try {
   }).catch(() => null);
   check('offline, a start plays a round (the tutorial\'s first merge)', !!merged, merged ? '' : 'no merge');
   await page.screenshot({ path: join(shots, 'offline.png') });
-  // Chromium's offline switch otherwise stays on the worker, which then never sees the next build.
   await page.setOfflineMode(false);
   await page.close();
 
@@ -346,6 +349,15 @@ try {
   await page.close();
 
   // A new build on the host. The start that finds it still runs the old one; the next is the new.
+  // In a browser of its own: Chromium's offline switch above stays on the worker, which then never
+  // sees the host again.
+  await browser.close();
+  browser = await launch();
+  page = await openPage();
+  await firstFrame(page);
+  await controlled(page);
+  const namesA = await cacheNames(page);
+  await page.close();
   appendFileSync(join(site, 'quorbit.js'), "\nModule['testBuild'] = 'B';\n");
   publish();
   host.sent.last.length = 0;
@@ -395,7 +407,7 @@ try {
 } finally {
   await browser.close();
   host.server.close();
-  rmSync(profile, { recursive: true, force: true });
+  for (const p of profiles) rmSync(p, { recursive: true, force: true });
   rmSync(site, { recursive: true, force: true });
 }
 console.log(failed ? `${failed} check(s) failed` : 'all checks passed');
