@@ -6,6 +6,8 @@ BUILD_BENCH ?= build-bench
 BUILD_WEB ?= build-web
 WEB_CACHE ?= build-web-deps
 WEB_PORT ?= 8080
+# 0.0.0.0 lets the phones on the same network open the page (the addresses are printed).
+HOST ?= 127.0.0.1
 CMAKE_FLAGS ?=
 # Where `make install` puts the game; DESTDIR=... stages it for a package.
 PREFIX ?= /usr/local
@@ -73,12 +75,14 @@ web: configure web-deps
 	@ls -l $(BUILD_WEB)/quorbit.html $(BUILD_WEB)/quorbit.js $(BUILD_WEB)/quorbit.wasm $(BUILD_WEB)/quorbit.data
 
 web-serve: web
-	@node tools/web/serve.mjs $(BUILD_WEB) $(WEB_PORT)
+	@node tools/web/serve.mjs $(BUILD_WEB) $(WEB_PORT) $(HOST)
 
-# The page in headless Chromium: first start, a merging drag, a reload that resumes the round.
+# The page in headless Chromium: first start, a merging drag, a reload that resumes the round;
+# then as an installed app: offline start, repeat visit, a new build, the back button, landscape.
 test-web: web
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	@node tests/web/webtest.mjs $(BUILD_WEB)
+	@node tests/web/apptest.mjs $(BUILD_WEB)
 
 # Transfer size, navigation to first frame, and a full board's frame time, in headless Chromium.
 bench-web: web
@@ -86,6 +90,7 @@ bench-web: web
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 	@mkdir -p $(BUILD_WEB)/shots
 	@node bench/web/measure.mjs $(BUILD_WEB)
+	@node bench/web/visits.mjs $(BUILD_WEB)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -581,6 +581,10 @@ bool HostedQuitRequested(const AppSession& s) {
   return s.ended || s.runner->QuitRequested();
 }
 
+void PushHostedKey(AppSession& s, const std::string& key) {
+  if (!s.ended) s.eng.PushKey(key);
+}
+
 GameHooks& HostedHooks(AppSession& s) {
   return s.hooks;
 }

@@ -32,6 +32,8 @@ void RunHostedFrame(AppSession& session, float seconds);
 // Hidden is the app going to the background: the game pauses (and saves); shown resumes it.
 void SetHostedVisible(AppSession& session, bool visible);
 bool HostedQuitRequested(const AppSession& session);
+// A key for the next frame ("escape", "back", "space"), as the window's keyboard gives it.
+void PushHostedKey(AppSession& session, const std::string& key);
 // The testing aids of the script driver (board layout, player fields), for measurements.
 struct GameHooks;
 GameHooks& HostedHooks(AppSession& session);

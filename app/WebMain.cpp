@@ -104,6 +104,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quorbit_web_visible(int visible) {
   if (visible) gLastMs = 0;
 }
 
+// pre.js: the phone's back button (the browser's history), as the window's Back key.
+extern "C" EMSCRIPTEN_KEEPALIVE void quorbit_web_key(const char* name) {
+  if (gSession && name) quorbit::PushHostedKey(*gSession, name);
+}
+
 // For the page's tests: a read-only look into the game (see HostedInspect), as JSON text that
 // stays valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* quorbit_web_inspect(const char* what) {

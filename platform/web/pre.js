@@ -36,3 +36,51 @@ Module['preRun'] = (Module['preRun'] || []).concat(function() {
   window.addEventListener('pagehide', function() { tell(false); });
   window.addEventListener('pageshow', function(e) { if (e.persisted) tell(true); });
 })();
+
+// The phone's back button. While the game is past its start screen one history entry of ours
+// stays on top, so back comes here instead of leaving: the game gets its "back" key (the top
+// panel closes, a round pauses) and the entry is put back. On the start screen there is no such
+// entry, and back leaves as a phone app's does.
+(function() {
+  var armed = !!(history.state && history.state.quorbit);  // a reload keeps the entry
+  var dropping = false;
+  function onStartScreen() {
+    try {
+      var s = JSON.parse(Module['ccall']('quorbit_web_inspect', 'string', ['string'], ['scene']));
+      return s.state === 'StartSceneState' && !s.changing &&
+        s.panels.every(function(p) { return p === 'StartPanel'; });
+    } catch (e) {
+      return false;
+    }
+  }
+  function sync() {
+    if (dropping || !Module['calledRun']) return;
+    var want = !onStartScreen();
+    if (want && !armed) {
+      history.pushState({ quorbit: 'back' }, '');
+      armed = true;
+    } else if (!want && armed) {
+      dropping = true;
+      history.back();
+    }
+  }
+  window.addEventListener('popstate', function() {
+    if (dropping) {  // our own entry taken away on the start screen
+      dropping = false;
+      armed = false;
+      return;
+    }
+    if (!armed || !Module['calledRun']) return;
+    armed = false;
+    if (onStartScreen()) {
+      history.back();
+      return;
+    }
+    Module['ccall']('quorbit_web_key', null, ['string'], ['back']);
+    sync();
+  });
+  // The screen changes on its own (a round ends, the loading screen opens a round): looked at a
+  // few times a second, and at every touch.
+  setInterval(sync, 250);
+  window.addEventListener('pointerup', sync);
+})();
