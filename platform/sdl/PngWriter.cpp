@@ -70,6 +70,11 @@ bool WritePngRgb(const std::string& path, const uint32_t* argb, int width, int h
 
   unsigned parts = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4);
   if (rawBytes < (1u << 20)) parts = 1;
+#ifdef __EMSCRIPTEN__
+  // No threads there, and its zlib was built with another width of z_off_t than its header
+  // says, so the combine calls would not even link: one part, checksummed whole.
+  parts = 1;
+#endif
   std::vector<uLong> adlers(parts), crcs(parts);
   std::vector<size_t> rawLens(parts), zLens(parts);
   auto rowsPart = [&](unsigned k) {
@@ -119,14 +124,18 @@ bool WritePngRgb(const std::string& path, const uint32_t* argb, int width, int h
   };
   inParts(rowsPart);
   uLong adler = adlers[0];
+#ifndef __EMSCRIPTEN__
   for (unsigned k = 1; k < parts; ++k)
     adler = adler32_combine(adler, adlers[k], static_cast<z_off_t>(rawLens[k]));
+#endif
   unsigned char* tail = z.get() + zBytes - 4;
   tail[0] = static_cast<unsigned char>(adler >> 24);
   tail[1] = static_cast<unsigned char>(adler >> 16);
   tail[2] = static_cast<unsigned char>(adler >> 8);
   tail[3] = static_cast<unsigned char>(adler);
+#ifndef __EMSCRIPTEN__
   inParts(crcPart);
+#endif
   std::vector<unsigned char> head = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   std::vector<unsigned char> ihdr;
   Put32(ihdr, width);
@@ -137,7 +146,12 @@ bool WritePngRgb(const std::string& path, const uint32_t* argb, int width, int h
   Put32(head, static_cast<uint32_t>(zBytes));
   head.insert(head.end(), {'I', 'D', 'A', 'T'});
   uLong crc = crc32(0L, head.data() + head.size() - 4, 4);
+#ifdef __EMSCRIPTEN__
+  (void)crcPart;
+  crc = crc32_z(crc, z.get(), zBytes - 4);
+#else
   for (unsigned k = 0; k < parts; ++k) crc = crc32_combine(crc, crcs[k], static_cast<z_off_t>(zLens[k]));
+#endif
   crc = crc32_z(crc, tail, 4);
   std::vector<unsigned char> foot;
   Put32(foot, static_cast<uint32_t>(crc));

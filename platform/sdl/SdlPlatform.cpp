@@ -53,6 +53,12 @@ void RemoveSignalHandlers() {
 // The desktop's picture of the game, from the icon assetgen draws; without it the window keeps
 // the system's default and the game plays on.
 void SetWindowIcon(SDL_Window* window, const std::string& assets) {
+#ifdef __EMSCRIPTEN__
+  // A page has no window icon: its favicon and manifest icons stand beside it, outside the pack.
+  (void)window;
+  (void)assets;
+  return;
+#endif
   const std::string file = assets + "/Resources/AppIcon/icon_128.png";
   SDL_Surface* icon = IMG_Load(file.c_str());
   if (!icon) {
