@@ -168,14 +168,14 @@ int Peak(const std::vector<int16_t>& s) {
   return m;
 }
 
-TEST(GeneratedClips, EachIsMono16BitPcmAt44100WithASaneLength) {
+TEST(GeneratedClips, EachIsMono16BitPcmAt22050WithASaneLength) {
   for (const Clip& c : kClips) {
     SCOPED_TRACE(c.name);
     Wav w = LoadClip(c);
     ASSERT_EQ(w.error, "");
     EXPECT_EQ(w.format, 1) << "PCM";
     EXPECT_EQ(w.channels, 1);
-    EXPECT_EQ(w.rate, 44100);
+    EXPECT_EQ(w.rate, 22050);
     EXPECT_EQ(w.bits, 16);
     EXPECT_GE(w.Seconds(), c.minSeconds);
     EXPECT_LE(w.Seconds(), c.maxSeconds);

@@ -1,4 +1,5 @@
-// Short synthesized clips: 16-bit PCM mono at 44.1 kHz.
+// Short synthesized clips: 16-bit PCM mono at 22.05 kHz (tones and clicks need no more, and the
+// browser download carries every clip).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = 22050;
 constexpr double kTau = 6.283185307179586;
 // One merge clip per number made, up to the highest a merge can leave on the board (a
 // challenge's top number is at most 25).
