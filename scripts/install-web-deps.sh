@@ -5,7 +5,7 @@
 set -euo pipefail
 SRC=${1:?usage: install-web-deps.sh SOURCE_DIR}
 
-PACKAGES=(emscripten chromium dpkg-dev tcl cmake ninja-build nodejs npm nlohmann-json3-dev fonttools optipng vorbis-tools)
+PACKAGES=(emscripten chromium dpkg-dev tcl cmake ninja-build nodejs npm nlohmann-json3-dev fonttools pngquant optipng vorbis-tools)
 SOURCES=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype sqlite3 zlib)
 # Folder prefixes that apt-get source unpacks to, in the order of SOURCES.
 UNPACKED=(libsdl2-2 libsdl2-image-2 libsdl2-ttf-2 libsdl2-mixer-2 freetype-2 sqlite3-3 zlib-1)
