@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/sdl/PngWriter.h"
@@ -285,6 +289,7 @@ void SdlPlatform::Shutdown() {
   for (auto& [key, q] : mQuarters)
     if (q.texture) SDL_DestroyTexture(q.texture);
   mQuarters.clear();
+  mCorners.clear();
   mMixer.Close();
   mUseMixer = false;
   DropStill();
@@ -912,6 +917,61 @@ SDL_Surface* SdlPlatform::Passing(const std::string& path, const SpriteTex& t, i
 
 namespace {
 
+// Coverage of pixel (x, y) of a mw x mh rounded rectangle of radius rad: distance to the corner
+// arc, or to the edge.
+Uint8 RoundedCover(int x, int y, int mw, int mh, float rad) {
+  const float hx = mw / 2.0f, hy = mh / 2.0f;
+  float dx = std::max(std::fabs(x + 0.5f - hx) - (hx - rad), 0.0f);
+  float dy = std::max(std::fabs(y + 0.5f - hy) - (hy - rad), 0.0f);
+  float edge = std::min(hx - std::fabs(x + 0.5f - hx), hy - std::fabs(y + 0.5f - hy)) + 0.5f;
+  float cover = rad > 0 && dx > 0 && dy > 0 ? rad - std::sqrt(dx * dx + dy * dy) + 0.5f : edge;
+  return static_cast<Uint8>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255));
+}
+
+// One run of ARGB pixels under a colour of opacity a, premultiplied as `premul` (A, R, G, B), with
+// the renderer's arithmetic: d * (255 - a) / 255 + p per channel. Eight channels at a time where
+// the machine has SSE2: a glow covers a million and a half pixels a frame.
+void BlendRun(Uint32* d, int n, unsigned a, Uint32 premul) {
+  const unsigned inva = 255 - a;
+  int x = 0;
+#if defined(__SSE2__)
+  // x / 255 for x <= 255 * 255 is exactly (x + 1 + (x >> 8)) >> 8, which 16-bit lanes hold.
+  const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<short>(inva)),
+                one = _mm_set1_epi16(1);
+  const __m128i add = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premul)), zero);
+  auto lanes = [&](__m128i v) {
+    v = _mm_mullo_epi16(v, k);
+    v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    return _mm_add_epi16(v, add);
+  };
+  for (; x + 4 <= n; x += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    const __m128i out =
+        _mm_packus_epi16(lanes(_mm_unpacklo_epi8(p, zero)), lanes(_mm_unpackhi_epi8(p, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+  }
+#endif
+  const unsigned pa = premul >> 24, pr = (premul >> 16) & 0xff, pg = (premul >> 8) & 0xff, pb = premul & 0xff;
+  for (; x < n; ++x) {
+    const Uint32 v = d[x];
+    const unsigned da = v >> 24, dr = (v >> 16) & 0xff, dg = (v >> 8) & 0xff, db = v & 0xff;
+    d[x] = ((inva * da / 255 + pa) << 24) | ((inva * dr / 255 + pr) << 16) | ((inva * dg / 255 + pg) << 8) |
+           (inva * db / 255 + pb);
+  }
+}
+
+// Pixels under a colour whose opacity each pixel's coverage scales, as the renderer blends a
+// tinted white mask: the corners of a rounded shape.
+void BlendCovered(Uint32* d, const Uint8* cover, int n, SDL_Color col) {
+  for (int x = 0; x < n; ++x) {
+    if (cover[x] == 0) continue;
+    const unsigned a = cover[x] * col.a / 255u;
+    const unsigned r = a < 255 ? col.r * a / 255u : col.r, g = a < 255 ? col.g * a / 255u : col.g,
+                   b = a < 255 ? col.b * a / 255u : col.b;
+    BlendRun(d + x, 1, a, (a << 24) | (r << 16) | (g << 8) | b);
+  }
+}
+
 // A plain ARGB picture over the ARGB frame at `at`, its alpha scaled by `alpha`, inside `clip`.
 // Two channels at a time in one word: several times cheaper than SDL's modulated blend.
 void BlendOnto(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect at, SDL_Rect clip, Uint8 alpha) {
@@ -1151,8 +1211,10 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
       const int rgt = static_cast<int>(std::lround(pc.x + pw / 2)),
                 b = static_cast<int>(std::lround(pc.y + ph / 2));
       const int r = std::min({static_cast<int>(std::lround(pr)), (rgt - l) / 2, (b - t) / 2});
-      SDL_Texture* round = r > 0 ? RoundedMask(2.0f * r, 2.0f * r, static_cast<float>(r), true) : nullptr;
-      if (rgt > l && b > t && (r == 0 || round)) {
+      const std::vector<Uint8>* cover = r > 0 && DirectToSurface() ? &CornerCover(r) : nullptr;
+      SDL_Texture* round =
+          r > 0 && !cover ? RoundedMask(2.0f * r, 2.0f * r, static_cast<float>(r), true) : nullptr;
+      if (rgt > l && b > t && (r == 0 || round || cover)) {
         SDL_Color col = ToSdl(c.color);
         SDL_SetRenderDrawBlendMode(mRenderer, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(mRenderer, col.r, col.g, col.b, col.a);
@@ -1160,6 +1222,23 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
                             {l, t + r, r, b - t - 2 * r},
                             {rgt - r, t + r, r, b - t - 2 * r}};
         FillRects(body, r > 0 ? 3 : 1, col);
+        if (cover) {
+          // Headless: the corners blended straight into the frame, as the tinted mask would be.
+          SDL_RenderFlush(mRenderer);
+          const SDL_Rect view{mViewX, mViewY, mViewW, mViewH};
+          const SDL_Point from[4] = {{0, 0}, {r, 0}, {0, r}, {r, r}};
+          const SDL_Point to[4] = {{l, t}, {rgt - r, t}, {l, b - r}, {rgt - r, b - r}};
+          for (int q = 0; q < 4; ++q) {
+            const SDL_Rect at{to[q].x, to[q].y, r, r};
+            SDL_Rect area;
+            if (!SDL_IntersectRect(&at, &view, &area)) continue;
+            for (int y = area.y; y < area.y + area.h; ++y)
+              BlendCovered(
+                  reinterpret_cast<Uint32*>(static_cast<Uint8*>(mSurface->pixels) + y * mSurface->pitch) +
+                      area.x,
+                  cover->data() + (from[q].y + y - at.y) * 2 * r + from[q].x + area.x - at.x, area.w, col);
+          }
+        }
         if (round) {
           SDL_SetTextureColorMod(round, col.r, col.g, col.b);
           SDL_SetTextureAlphaMod(round, col.a);
@@ -1237,18 +1316,10 @@ SDL_Texture* SdlPlatform::RoundedMask(float w, float h, float r, bool exact) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, mw, mh, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Texture* t = nullptr;
   if (s) {
-    const float rad = halves / 2.0f, hx = mw / 2.0f, hy = mh / 2.0f;
+    const float rad = halves / 2.0f;
     for (int y = 0; y < mh; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < mw; ++x) {
-        // Coverage of the pixel by the shape: distance to the corner arc, or to the edge.
-        float dx = std::max(std::fabs(x + 0.5f - hx) - (hx - rad), 0.0f);
-        float dy = std::max(std::fabs(y + 0.5f - hy) - (hy - rad), 0.0f);
-        float edge = std::min(hx - std::fabs(x + 0.5f - hx), hy - std::fabs(y + 0.5f - hy)) + 0.5f;
-        float cover = rad > 0 && dx > 0 && dy > 0 ? rad - std::sqrt(dx * dx + dy * dy) + 0.5f : edge;
-        Uint32 alpha = static_cast<Uint32>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255));
-        row[x] = (alpha << 24) | 0xffffffu;
-      }
+      for (int x = 0; x < mw; ++x) row[x] = (Uint32{RoundedCover(x, y, mw, mh, rad)} << 24) | 0xffffffu;
     }
     t = SDL_CreateTextureFromSurface(mRenderer, s);
     SDL_FreeSurface(s);
@@ -1280,8 +1351,25 @@ void SdlPlatform::EvictMasks() {
   }
 }
 
+bool SdlPlatform::DirectToSurface() const {
+  return mHeadless && mSurface && mSurface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+         !SDL_MUSTLOCK(mSurface);
+}
+
+const std::vector<Uint8>& SdlPlatform::CornerCover(int r) {
+  auto it = mCorners.find(r);
+  if (it != mCorners.end()) return it->second;
+  // A growing glow passes through many radii; a handful of kilobytes each.
+  if (mCorners.size() >= 128) mCorners.clear();
+  std::vector<Uint8> cover(static_cast<size_t>(4 * r * r));
+  for (int y = 0; y < 2 * r; ++y)
+    for (int x = 0; x < 2 * r; ++x)
+      cover[static_cast<size_t>(y * 2 * r + x)] = RoundedCover(x, y, 2 * r, 2 * r, static_cast<float>(r));
+  return mCorners.emplace(r, std::move(cover)).first->second;
+}
+
 void SdlPlatform::FillRects(const SDL_Rect* rects, int n, SDL_Color col) {
-  if (!mHeadless || !mSurface || col.a == 255 || mSurface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+  if (col.a == 255 || !DirectToSurface()) {
     SDL_SetRenderDrawBlendMode(mRenderer, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(mRenderer, col.r, col.g, col.b, col.a);
     SDL_RenderFillRects(mRenderer, rects, n);
@@ -1291,22 +1379,15 @@ void SdlPlatform::FillRects(const SDL_Rect* rects, int n, SDL_Color col) {
   // (premultiplied colour, x * (255 - a) / 255), in a loop the compiler can widen. A burst's
   // glow covers a million and a half pixels a frame.
   SDL_RenderFlush(mRenderer);
-  const unsigned a = col.a, inva = 255 - a;
-  const unsigned pr = col.r * a / 255, pg = col.g * a / 255, pb = col.b * a / 255;
+  const unsigned a = col.a;
+  const Uint32 premul = (a << 24) | ((col.r * a / 255) << 16) | ((col.g * a / 255) << 8) | (col.b * a / 255);
   const SDL_Rect view{mViewX, mViewY, mViewW, mViewH};
   for (int i = 0; i < n; ++i) {
     SDL_Rect r;
     if (!SDL_IntersectRect(&rects[i], &view, &r)) continue;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-      Uint32* row =
-          reinterpret_cast<Uint32*>(static_cast<Uint8*>(mSurface->pixels) + y * mSurface->pitch) + r.x;
-      for (int x = 0; x < r.w; ++x) {
-        const Uint32 d = row[x];
-        const unsigned da = d >> 24, dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff;
-        row[x] = ((inva * da / 255 + a) << 24) | ((inva * dr / 255 + pr) << 16) |
-                 ((inva * dg / 255 + pg) << 8) | (inva * db / 255 + pb);
-      }
-    }
+    for (int y = r.y; y < r.y + r.h; ++y)
+      BlendRun(reinterpret_cast<Uint32*>(static_cast<Uint8*>(mSurface->pixels) + y * mSurface->pitch) + r.x,
+               r.w, a, premul);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Audio.h"
 #include "engine/DrawList.h"
@@ -151,6 +152,10 @@ class SdlPlatform {
   void DropStill();
   void DrawSprite(const engine::DrawCmd& c, const ViewMapping& m);
   void FillRects(const SDL_Rect* rects, int n, SDL_Color col);
+  // Headless into a plain ARGB surface: pixels may be written straight into the frame.
+  bool DirectToSurface() const;
+  // The coverage of a 2r x 2r round mask, one byte a pixel, for corners blended in place.
+  const std::vector<uint8_t>& CornerCover(int r);
   // `from` of the texture drawn into dst turned by `degrees` (counter-clockwise) about `centre`
   // (relative to dst's corner), tinted by col.
   void TurnedQuad(SDL_Texture* tex, const SDL_Rect& from, int texW, int texH, const SDL_FRect& dst,
@@ -188,7 +193,8 @@ class SdlPlatform {
     SDL_Texture* texture = nullptr;
     uint64_t lastUsed = 0;
   };
-  std::map<uint64_t, Mask> mMasks;  // by quantized width, height and radius
+  std::map<uint64_t, Mask> mMasks;               // by quantized width, height and radius
+  std::map<int, std::vector<uint8_t>> mCorners;  // headless: by radius in pixels
   struct Reduced {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;

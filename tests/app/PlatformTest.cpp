@@ -580,6 +580,98 @@ TEST_F(PlatformTest, TranslucentRectanglesBlendExactlyAsTheRendererDoes) {
   EXPECT_EQ(DifferingPixels(*got, want), 0);
 }
 
+// Headless, upright rounded rectangles (a burst's glow) are blended into the frame without the
+// renderer, corners too: the pixels must be those the renderer draws from a tinted round mask,
+// overlaps, every opacity, the smallest corners and the view's edge included.
+TEST_F(PlatformTest, RoundedRectanglesBlendExactlyAsTheRendererDrawsThemFromAMask) {
+  Start(540, 960);  // two world units a pixel
+  // 51 under an opacity of 250 is 5 * 51 / 255 = 1 exactly: a division that rounds wrongly shows.
+  const Color back{0.2f, 0.5f, 0.7f, 1};
+  struct Shape {
+    float cx, cy, w, h, radius;
+    Color color;
+  };
+  const Shape shapes[] = {
+      {0, 0, 420, 420, 84, {1, 0.4f, 0.1f, 0.6f}},           // a glow at its brightest
+      {150, 100, 630, 630, 126, {0.2f, 1, 0.3f, 0.07f}},     // the same, grown and nearly gone
+      {-300, 500, 300, 200, 4, {1, 1, 1, 0.5f}},             // a corner of two pixels
+      {-380, -700, 500, 400, 90, {0.9f, 0.1f, 0.9f, 0.8f}},  // cut by the view's left edge
+      {300, -500, 260, 180, 40, {0.1f, 0.2f, 0.9f, 1}},      // opaque
+      {310, -480, 200, 150, 30, {1, 1, 0, 0.004f}},          // all but invisible
+      {-200, -200, 200, 200, 20, {0, 0, 0, 250 / 255.0f}},   // all but opaque
+  };
+  std::vector<DrawCmd> cmds = {RectCmd(0, 0, 1080, 1920, back)};
+  for (const Shape& sh : shapes) {
+    cmds.push_back(RectCmd(sh.cx, sh.cy, sh.w, sh.h, sh.color));
+    cmds.back().cornerRadius = sh.radius;
+  }
+  auto got = Draw(cmds);
+
+  // The renderer alone: the body as three rectangles, the corners as the quarters of a white
+  // round mask of soft edges, tinted.
+  SDL_Surface* ref = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(ref, nullptr);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(ref);
+  ASSERT_NE(r, nullptr);
+  ViewMapping m = platform.Mapping({1080, 1920});
+  auto sdl = [](const Color& c) {
+    return SDL_Color{static_cast<Uint8>(std::lround(c.r * 255)), static_cast<Uint8>(std::lround(c.g * 255)),
+                     static_cast<Uint8>(std::lround(c.b * 255)), static_cast<Uint8>(std::lround(c.a * 255))};
+  };
+  SDL_Color bc = sdl(back);
+  SDL_SetRenderDrawColor(r, bc.r, bc.g, bc.b, 255);
+  SDL_RenderClear(r);
+  for (const Shape& sh : shapes) {
+    const SDL_Color col = sdl(sh.color);
+    engine::Vec2 pc = m.WorldToPixel(sh.cx, sh.cy);
+    const float pw = sh.w * m.scale, ph = sh.h * m.scale;
+    const int l = static_cast<int>(std::lround(pc.x - pw / 2)),
+              t = static_cast<int>(std::lround(pc.y - ph / 2));
+    const int rg = static_cast<int>(std::lround(pc.x + pw / 2)),
+              b = static_cast<int>(std::lround(pc.y + ph / 2));
+    const int rad = static_cast<int>(std::lround(sh.radius * m.scale));
+    SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, 2 * rad, 2 * rad, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(mask, nullptr);
+    for (int y = 0; y < 2 * rad; ++y)
+      for (int x = 0; x < 2 * rad; ++x) {
+        float dx = std::max(std::fabs(x + 0.5f - rad), 0.0f), dy = std::max(std::fabs(y + 0.5f - rad), 0.0f);
+        float edge = std::min(rad - std::fabs(x + 0.5f - rad), rad - std::fabs(y + 0.5f - rad)) + 0.5f;
+        float cover = dx > 0 && dy > 0 ? rad - std::sqrt(dx * dx + dy * dy) + 0.5f : edge;
+        Uint32 alpha = static_cast<Uint32>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255));
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(mask->pixels) + y * mask->pitch)[x] =
+            (alpha << 24) | 0xffffffu;
+      }
+    SDL_Texture* round = SDL_CreateTextureFromSurface(r, mask);
+    SDL_FreeSurface(mask);
+    ASSERT_NE(round, nullptr);
+    SDL_SetTextureBlendMode(round, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(round, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(round, col.a);
+    SDL_SetRenderDrawBlendMode(r, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, col.r, col.g, col.b, col.a);
+    const SDL_Rect body[3] = {{l + rad, t, rg - l - 2 * rad, b - t},
+                              {l, t + rad, rad, b - t - 2 * rad},
+                              {rg - rad, t + rad, rad, b - t - 2 * rad}};
+    SDL_RenderFillRects(r, body, 3);
+    const SDL_Rect quarters[4][2] = {{{0, 0, rad, rad}, {l, t, rad, rad}},
+                                     {{rad, 0, rad, rad}, {rg - rad, t, rad, rad}},
+                                     {{0, rad, rad, rad}, {l, b - rad, rad, rad}},
+                                     {{rad, rad, rad, rad}, {rg - rad, b - rad, rad, rad}}};
+    for (const auto& q : quarters) SDL_RenderCopy(r, round, &q[0], &q[1]);
+    SDL_RenderFlush(r);
+    SDL_DestroyTexture(round);
+  }
+  std::string png = assets.Path() + "/ref.png", err;
+  ASSERT_TRUE(WritePngRgb(png, static_cast<const uint32_t*>(ref->pixels), ref->w, ref->h, ref->pitch, &err))
+      << err;
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(ref);
+  Frame want(png, m);
+  ASSERT_TRUE(want.Ok());
+  EXPECT_EQ(DifferingPixels(*got, want), 0);
+  EXPECT_TRUE(Near(got->At(0, 0), want.At(0, 0), 0));
+}
+
 TEST_F(PlatformTest, MissingSpriteDrawsNothingAndIsReportedOnce) {
   Start(540, 960);
   std::string missing = "Nope/Missing";
