@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -246,6 +247,13 @@ bool SdlPlatform::InitWindow(const PlatformOptions& o, std::string* error) {
     engine::Log::Warning(std::string("no hardware renderer (") + SDL_GetError() + "); drawing in software");
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
   }
+  if (!mRenderer || DrawsInSoftware(mRenderer)) {
+    // GL drawn by the processor (a virtual display, no GPU) costs a core for what the headless
+    // frame, drawn into a plain surface, does in a few milliseconds: the window shows that one.
+    if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    mRenderer = nullptr;
+    if (MakeSoftFrame()) engine::Log::Info("drawing in software into the window's frame");
+  }
   if (!mRenderer) {
     if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
     return false;
@@ -261,6 +269,63 @@ bool SdlPlatform::InitWindow(const PlatformOptions& o, std::string* error) {
     why = SDL_GetError();
   }
   if (!mUseMixer) engine::Log::Warning("no audio device (" + why + "); playing without sound");
+  return true;
+}
+
+bool SdlPlatform::DrawsInSoftware(SDL_Renderer* r) {
+  bool soft = false;
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) == 0 && info.name) {
+    soft = std::strcmp(info.name, "software") == 0;
+    // A GL renderer made its context current; the GL's name says who rasterizes.
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = std::strncmp(info.name, "opengl", 6) == 0
+                         ? reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))
+                         : nullptr;
+    if (const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr) {
+      const std::string gl(reinterpret_cast<const char*>(name));
+      engine::Log::Info("GL renderer: " + gl);
+      for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (gl.find(cpu) != std::string::npos) soft = true;
+    }
+  }
+  if (const char* force = std::getenv("QUORBIT_SOFT_FRAME"); force && *force)
+    return std::strcmp(force, "0") != 0;
+  return soft;
+}
+
+bool SdlPlatform::MakeSoftFrame() {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(mWindow, &w, &h);
+  if (w <= 0 || h <= 0) return false;
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = frame ? SDL_CreateSoftwareRenderer(frame) : nullptr;
+  if (!r) {
+    engine::Log::Warning(std::string("no software frame: ") + SDL_GetError());
+    if (frame) SDL_FreeSurface(frame);
+    return false;
+  }
+  // The window's own surface, not one SDL would put on a GL texture (drawn in software again).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Textures belong to the renderer they were made by; sprites keep their pictures as surfaces.
+  for (auto& [path, t] : mSprites)
+    if (t.texture) {
+      SDL_DestroyTexture(t.texture);
+      t.texture = nullptr;
+    }
+  for (auto& [key, mask] : mMasks)
+    if (mask.texture) SDL_DestroyTexture(mask.texture);
+  mMasks.clear();
+  for (auto& [key, q] : mQuarters)
+    if (q.texture) SDL_DestroyTexture(q.texture);
+  mQuarters.clear();
+  DropStill();
+  if (mRenderer) SDL_DestroyRenderer(mRenderer);
+  if (mSurface) SDL_FreeSurface(mSurface);
+  mSurface = frame;
+  mRenderer = r;
+  mTexts.SetRenderer(r);
+  mSoftFrame = true;
   return true;
 }
 
@@ -303,6 +368,7 @@ void SdlPlatform::Shutdown() {
   mWindowMoved = false;
   if (mSurface) SDL_FreeSurface(mSurface);
   mSurface = nullptr;
+  mSoftFrame = false;
   if (mTtf) TTF_Quit();
   mTtf = false;
   if (mSdlFlags) SDL_QuitSubSystem(mSdlFlags);
@@ -327,7 +393,7 @@ void SdlPlatform::UpdatePixelSize() {
 }
 
 void SdlPlatform::EnsureTarget() {
-  if (mHeadless || !mKeepFrames || !mRenderer || !SDL_RenderTargetSupported(mRenderer)) return;
+  if (mSurface || !mKeepFrames || !mRenderer || !SDL_RenderTargetSupported(mRenderer)) return;
   if (mTarget && mTargetW == mPixelW && mTargetH == mPixelH) return;
   if (mTarget) SDL_DestroyTexture(mTarget);
   mTarget =
@@ -524,6 +590,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           NoteWindowedPlace();
+          if (mSoftFrame) MakeSoftFrame();
           UpdatePixelSize();
           EnsureTarget();
           e.screenWidth = mPixelW;
@@ -574,7 +641,7 @@ const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SD
   SpriteTex t;
   if (!s) {
     engine::Log::Warning("sprite not loaded: " + SpriteFile(path) + " (" + IMG_GetError() + ")");
-  } else if (mHeadless) {
+  } else if (mSurface) {
     // Headless each sprite is kept once, as a run-length coded surface: the software renderer
     // blends every pixel of a texture, while such a surface copies opaque runs and skips clear
     // ones, about ten times faster for tiles. A texture is made only for a sprite that is tinted,
@@ -811,7 +878,7 @@ uint64_t StillKey(const engine::DrawList& list, size_t n, const SDL_Rect& view, 
 void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMapping& m,
                             const SDL_Rect& view) {
   const uint64_t key = StillKey(list, n, view, mPixelW, mPixelH, viewBackground);
-  if (mHeadless && mSurface) {
+  if (mSurface) {
     // Headless the frame is a surface: the layer is drawn straight into it the first time, then
     // its pixels are kept and copied back in later frames.
     SDL_Rect whole{0, 0, view.w, view.h};
@@ -1272,7 +1339,7 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
   SDL_SetRenderDrawColor(mRenderer, col.r, col.g, col.b, col.a);
   engine::Vec2 tl = m.WorldToPixel(c.cx + k.x0, c.cy + k.y1);
   SDL_FRect r{tl.x, tl.y, (k.x1 - k.x0) * m.scale, (k.y1 - k.y0) * m.scale};
-  if (mHeadless && col.a < 255) {
+  if (mSurface && col.a < 255) {
     // The renderer cuts a rectangle to whole pixels by truncation; so does this.
     SDL_Rect whole{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
                    static_cast<int>(r.h)};
@@ -1352,8 +1419,7 @@ void SdlPlatform::EvictMasks() {
 }
 
 bool SdlPlatform::DirectToSurface() const {
-  return mHeadless && mSurface && mSurface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-         !SDL_MUSTLOCK(mSurface);
+  return mSurface && mSurface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(mSurface);
 }
 
 const std::vector<Uint8>& SdlPlatform::CornerCover(int r) {
@@ -1443,8 +1509,17 @@ void SdlPlatform::WaitForEvent(int milliseconds) {
 
 void SdlPlatform::Present() {
   if (!mRenderer) return;
-  if (mHeadless) {
+  if (mSurface) {
     SDL_RenderFlush(mRenderer);
+    if (mWindow) {
+      // The frame drawn in software, copied opaque into the window's own.
+      SDL_Surface* out = SDL_GetWindowSurface(mWindow);
+      SDL_BlendMode was = SDL_BLENDMODE_NONE;
+      SDL_GetSurfaceBlendMode(mSurface, &was);
+      SDL_SetSurfaceBlendMode(mSurface, SDL_BLENDMODE_NONE);
+      if (out && SDL_BlitSurface(mSurface, nullptr, out, nullptr) == 0) SDL_UpdateWindowSurface(mWindow);
+      SDL_SetSurfaceBlendMode(mSurface, was);
+    }
     return;
   }
   if (mTarget) {
@@ -1459,8 +1534,7 @@ bool SdlPlatform::Screenshot(const std::string& pngPath, std::string* error) {
     if (error) *error = "nothing to read: the platform is not running";
     return false;
   }
-  if (mHeadless && mSurface && mSurface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-      !SDL_MUSTLOCK(mSurface)) {
+  if (mSurface && mSurface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(mSurface)) {
     // The frame is this surface: written from where it lies, with no copy.
     SDL_RenderFlush(mRenderer);
     return WritePngRgb(pngPath, static_cast<const uint32_t*>(mSurface->pixels), mSurface->w, mSurface->h,

@@ -79,7 +79,10 @@ class SdlPlatform {
   void Present();
   // Whether the frame last rendered can still be read back (headless, or drawn through a kept
   // target); otherwise a screenshot must render it again.
-  bool KeepsFrame() const { return mHeadless ? mSurface != nullptr : mTarget != nullptr; }
+  bool KeepsFrame() const { return mSurface != nullptr || mTarget != nullptr; }
+  // A window drawn like the headless frame, into a surface copied to the window: chosen where the
+  // GL would be drawn by the processor anyway (QUORBIT_SOFT_FRAME=1 or 0 decides instead).
+  bool SoftFrame() const { return mSoftFrame; }
   // Sleeps until an event arrives (left queued for PollEvents) or the time is up.
   void WaitForEvent(int milliseconds);
   // The frame last rendered, as a PNG.
@@ -121,6 +124,9 @@ class SdlPlatform {
   SDL_Texture* TextureOf(const SpriteTex& t);
   bool InitWindow(const PlatformOptions& o, std::string* error);
   bool InitHeadless(const PlatformOptions& o, std::string* error);
+  static bool DrawsInSoftware(SDL_Renderer* r);
+  // (Re)makes the window's software frame at the window's pixel size; false when it cannot.
+  bool MakeSoftFrame();
   void UpdatePixelSize();
   void NoteWindowedPlace();
   void EnsureTarget();
@@ -176,8 +182,9 @@ class SdlPlatform {
   std::string mAssets;
   SDL_Window* mWindow = nullptr;
   SDL_Renderer* mRenderer = nullptr;
-  SDL_Surface* mSurface = nullptr;  // headless target
-  SDL_Texture* mTarget = nullptr;   // window mode: the frame, so a screenshot can read it after Present
+  SDL_Surface* mSurface = nullptr;  // the frame drawn in software: headless, or a soft window's
+  bool mSoftFrame = false;
+  SDL_Texture* mTarget = nullptr;  // window mode: the frame, so a screenshot can read it after Present
   int mTargetW = 0, mTargetH = 0;
   int mViewX = 0, mViewY = 0, mViewW = 0, mViewH = 0;  // this frame's view in pixels
   int mPixelW = 0, mPixelH = 0;
