@@ -313,11 +313,12 @@ bool SdlPlatform::MakeSoftFrame() {
       SDL_DestroyTexture(t.texture);
       t.texture = nullptr;
     }
-  for (auto& [key, mask] : mMasks)
-    if (mask.texture) SDL_DestroyTexture(mask.texture);
+  for (auto& [key, mask] : mMasks) FreeMask(mask);
   mMasks.clear();
-  for (auto& [key, q] : mQuarters)
+  for (auto& [key, q] : mQuarters) {
     if (q.texture) SDL_DestroyTexture(q.texture);
+    if (q.surface) SDL_FreeSurface(q.surface);
+  }
   mQuarters.clear();
   DropStill();
   if (mRenderer) SDL_DestroyRenderer(mRenderer);
@@ -348,11 +349,12 @@ void SdlPlatform::Shutdown() {
     if (surf) SDL_FreeSurface(surf);
   mPassing.clear();
   mPassingBytes = 0;
-  for (auto& [key, mask] : mMasks)
-    if (mask.texture) SDL_DestroyTexture(mask.texture);
+  for (auto& [key, mask] : mMasks) FreeMask(mask);
   mMasks.clear();
-  for (auto& [key, q] : mQuarters)
+  for (auto& [key, q] : mQuarters) {
     if (q.texture) SDL_DestroyTexture(q.texture);
+    if (q.surface) SDL_FreeSurface(q.surface);
+  }
   mQuarters.clear();
   mCorners.clear();
   mMixer.Close();
@@ -749,6 +751,8 @@ const SdlPlatform::Reduced* SdlPlatform::Quarter(const std::string& path, const 
   if (plainCopy && out && SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0) {
     r.texture = SDL_CreateTextureFromSurface(mRenderer, out);
     if (r.texture) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+    // Kept for turning straight into the frame.
+    if (r.texture && DirectToSurface()) std::swap(r.surface, out);
   }
   if (plainCopy) SDL_FreeSurface(plainCopy);
   if (out) SDL_FreeSurface(out);
@@ -998,6 +1002,13 @@ Uint8 RoundedCover(int x, int y, int mw, int mh, float rad) {
 // One run of ARGB pixels under a colour of opacity a, premultiplied as `premul` (A, R, G, B), with
 // the renderer's arithmetic: d * (255 - a) / 255 + p per channel. Eight channels at a time where
 // the machine has SSE2: a glow covers a million and a half pixels a frame.
+inline void BlendPixel(Uint32& v, unsigned a, Uint32 premul) {
+  const unsigned inva = 255 - a;
+  const unsigned da = v >> 24, dr = (v >> 16) & 0xff, dg = (v >> 8) & 0xff, db = v & 0xff;
+  v = ((inva * da / 255 + (premul >> 24)) << 24) | ((inva * dr / 255 + ((premul >> 16) & 0xff)) << 16) |
+      ((inva * dg / 255 + ((premul >> 8) & 0xff)) << 8) | (inva * db / 255 + (premul & 0xff));
+}
+
 void BlendRun(Uint32* d, int n, unsigned a, Uint32 premul) {
   const unsigned inva = 255 - a;
   int x = 0;
@@ -1018,13 +1029,7 @@ void BlendRun(Uint32* d, int n, unsigned a, Uint32 premul) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
   }
 #endif
-  const unsigned pa = premul >> 24, pr = (premul >> 16) & 0xff, pg = (premul >> 8) & 0xff, pb = premul & 0xff;
-  for (; x < n; ++x) {
-    const Uint32 v = d[x];
-    const unsigned da = v >> 24, dr = (v >> 16) & 0xff, dg = (v >> 8) & 0xff, db = v & 0xff;
-    d[x] = ((inva * da / 255 + pa) << 24) | ((inva * dr / 255 + pr) << 16) | ((inva * dg / 255 + pg) << 8) |
-           (inva * db / 255 + pb);
-  }
+  for (; x < n; ++x) BlendPixel(d[x], a, premul);
 }
 
 // Pixels under a colour whose opacity each pixel's coverage scales, as the renderer blends a
@@ -1035,7 +1040,63 @@ void BlendCovered(Uint32* d, const Uint8* cover, int n, SDL_Color col) {
     const unsigned a = cover[x] * col.a / 255u;
     const unsigned r = a < 255 ? col.r * a / 255u : col.r, g = a < 255 ? col.g * a / 255u : col.g,
                    b = a < 255 ? col.b * a / 255u : col.b;
-    BlendRun(d + x, 1, a, (a << 24) | (r << 16) | (g << 8) | b);
+    BlendPixel(d[x], a, (a << 24) | (r << 16) | (g << 8) | b);
+  }
+}
+
+// A small plain ARGB picture drawn into box, turned by `degrees` (counter-clockwise) about the
+// box's centre, tinted by col and blended into the ARGB frame inside clip, a texel a pixel as the
+// renderer's triangles sample it: a burst's hundred and fifty tiles without a triangle set up each.
+void TurnedOnto(const SDL_Surface* src, SDL_Surface* dst, const SDL_FRect& box, float degrees, SDL_Color col,
+                SDL_Rect clip) {
+  if (!(box.w > 0 && box.h > 0)) return;
+  const float a = -degrees * static_cast<float>(M_PI) / 180.0f, ca = std::cos(a), sa = std::sin(a);
+  const float cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+  const float ex = std::fabs(ca) * box.w / 2 + std::fabs(sa) * box.h / 2,
+              ey = std::fabs(sa) * box.w / 2 + std::fabs(ca) * box.h / 2;
+  SDL_Rect bounds{static_cast<int>(std::floor(cx - ex)), static_cast<int>(std::floor(cy - ey)), 0, 0};
+  bounds.w = static_cast<int>(std::ceil(cx + ex)) - bounds.x;
+  bounds.h = static_cast<int>(std::ceil(cy + ey)) - bounds.y;
+  SDL_Rect frame{0, 0, dst->w, dst->h}, area;
+  if (!SDL_IntersectRect(&clip, &frame, &clip) || !SDL_IntersectRect(&bounds, &clip, &area)) return;
+  // Texel steps per frame pixel: the turn undone, then the box's size to the picture's.
+  const float ku = src->w / box.w, kv = src->h / box.h;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const float sy = y + 0.5f - cy;
+    const float sx0 = area.x + 0.5f - cx;
+    const float u0 = (sx0 * ca + sy * sa) * ku + src->w / 2.0f,
+                v0 = (-sx0 * sa + sy * ca) * kv + src->h / 2.0f;
+    const float du = ca * ku, dv = -sa * kv;
+    // The run of this row that lands inside the picture: 0 <= u0 + du x < w, and the same for v.
+    float lo = 0, hi = static_cast<float>(area.w);
+    auto within = [&](float start, float step, float size) {
+      if (step == 0) {
+        if (start < 0 || start >= size) hi = lo;
+        return;
+      }
+      float a0 = -start / step, a1 = (size - start) / step;
+      if (a0 > a1) std::swap(a0, a1);
+      lo = std::max(lo, a0);
+      hi = std::min(hi, a1);
+    };
+    within(u0, du, static_cast<float>(src->w));
+    within(v0, dv, static_cast<float>(src->h));
+    if (!(hi > lo)) continue;
+    const int x0 = std::max(0, static_cast<int>(std::floor(lo))),
+              x1 = std::min(area.w, static_cast<int>(std::ceil(hi)));
+    Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch) + area.x;
+    for (int x = x0; x < x1; ++x) {
+      const float u = u0 + du * x, v = v0 + dv * x;
+      if (u < 0 || v < 0 || u >= src->w || v >= src->h) continue;
+      const Uint32 t = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
+                                                       static_cast<int>(v) * src->pitch)[static_cast<int>(u)];
+      const unsigned ta = (t >> 24) * col.a / 255u;
+      if (ta == 0) continue;
+      unsigned r = ((t >> 16) & 0xff) * col.r / 255u, g = ((t >> 8) & 0xff) * col.g / 255u,
+               b = (t & 0xff) * col.b / 255u;
+      if (ta < 255) r = r * ta / 255u, g = g * ta / 255u, b = b * ta / 255u;
+      BlendPixel(d[x], ta, (ta << 24) | (r << 16) | (g << 8) | b);
+    }
   }
 }
 
@@ -1231,7 +1292,11 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
         r4h = r->h;
       }
     }
-    if (tex) {
+    const Reduced* small = tex ? &mQuarters.find(*c.sprite)->second : nullptr;
+    if (small && small->surface && DirectToSurface()) {
+      SDL_RenderFlush(mRenderer);
+      TurnedOnto(small->surface, mSurface, dst, c.rotation, col, SDL_Rect{mViewX, mViewY, mViewW, mViewH});
+    } else if (tex) {
       TurnedQuad(tex, from, r4w, r4h, dst, centre, c.rotation, col);
     } else if ((tex = TextureOf(t))) {
       SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
@@ -1258,7 +1323,15 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
                 cy = c.cy + mx * std::sin(a) + my * std::cos(a);
     const float pw = (k.x1 - k.x0) * m.scale, ph = (k.y1 - k.y0) * m.scale;
     const float pr = std::min({c.cornerRadius * m.scale, pw / 2, ph / 2});
-    SDL_Texture* mask = c.rotation != 0 ? RoundedMask(pw, ph, pr) : nullptr;
+    const Mask* turned = c.rotation != 0 ? RoundedMask(pw, ph, pr) : nullptr;
+    SDL_Texture* mask = turned ? turned->texture : nullptr;
+    if (turned && turned->surface && DirectToSurface()) {
+      SDL_RenderFlush(mRenderer);
+      engine::Vec2 pc = m.WorldToPixel(cx, cy);
+      TurnedOnto(turned->surface, mSurface, SDL_FRect{pc.x - pw / 2, pc.y - ph / 2, pw, ph}, c.rotation,
+                 ToSdl(c.color), SDL_Rect{mViewX, mViewY, mViewW, mViewH});
+      return;
+    }
     if (mask) {
       // Turned (a burst's particles): one small mask, turned and scaled by the renderer.
       SDL_Color col = ToSdl(c.color);
@@ -1279,8 +1352,9 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
                 b = static_cast<int>(std::lround(pc.y + ph / 2));
       const int r = std::min({static_cast<int>(std::lround(pr)), (rgt - l) / 2, (b - t) / 2});
       const std::vector<Uint8>* cover = r > 0 && DirectToSurface() ? &CornerCover(r) : nullptr;
-      SDL_Texture* round =
-          r > 0 && !cover ? RoundedMask(2.0f * r, 2.0f * r, static_cast<float>(r), true) : nullptr;
+      SDL_Texture* round = r > 0 && !cover
+                               ? MaskTexture(RoundedMask(2.0f * r, 2.0f * r, static_cast<float>(r), true))
+                               : nullptr;
       if (rgt > l && b > t && (r == 0 || round || cover)) {
         SDL_Color col = ToSdl(c.color);
         SDL_SetRenderDrawBlendMode(mRenderer, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -1361,7 +1435,13 @@ int MaskStep(float px) {
 
 }  // namespace
 
-SDL_Texture* SdlPlatform::RoundedMask(float w, float h, float r, bool exact) {
+void SdlPlatform::FreeMask(Mask& m) {
+  if (m.texture) SDL_DestroyTexture(m.texture);
+  if (m.surface) SDL_FreeSurface(m.surface);
+  m = Mask{};
+}
+
+const SdlPlatform::Mask* SdlPlatform::RoundedMask(float w, float h, float r, bool exact) {
   if (!(w >= 1 && h >= 1) || w > 4096 || h > 4096) return nullptr;
   const int mw = exact ? static_cast<int>(std::lround(w)) : MaskStep(w),
             mh = exact ? static_cast<int>(std::lround(h)) : MaskStep(h);
@@ -1373,11 +1453,10 @@ SDL_Texture* SdlPlatform::RoundedMask(float w, float h, float r, bool exact) {
   auto it = mMasks.find(key);
   if (it != mMasks.end()) {
     it->second.lastUsed = mFrame;
-    return it->second.texture;
+    return it->second.texture ? &it->second : nullptr;
   }
   if (mMasks.size() >= 256) {
-    for (auto& [k, mask] : mMasks)
-      if (mask.texture) SDL_DestroyTexture(mask.texture);
+    for (auto& [k, mask] : mMasks) FreeMask(mask);
     mMasks.clear();
   }
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, mw, mh, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -1389,11 +1468,16 @@ SDL_Texture* SdlPlatform::RoundedMask(float w, float h, float r, bool exact) {
       for (int x = 0; x < mw; ++x) row[x] = (Uint32{RoundedCover(x, y, mw, mh, rad)} << 24) | 0xffffffu;
     }
     t = SDL_CreateTextureFromSurface(mRenderer, s);
-    SDL_FreeSurface(s);
+    // Drawing into a surface, the picture is kept too, to be turned into the frame directly.
+    if (!t || !DirectToSurface()) {
+      SDL_FreeSurface(s);
+      s = nullptr;
+    }
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   }
-  mMasks[key] = Mask{t, mFrame};
-  return t;
+  Mask& kept = mMasks[key];
+  kept = Mask{t, s, mFrame};
+  return t ? &kept : nullptr;
 }
 
 void SdlPlatform::EvictMasks() {
@@ -1410,7 +1494,7 @@ void SdlPlatform::EvictMasks() {
   }
   for (auto it = mMasks.begin(); it != mMasks.end();) {
     if (mFrame - it->second.lastUsed > 180) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      FreeMask(it->second);
       it = mMasks.erase(it);
     } else {
       ++it;

@@ -153,7 +153,14 @@ class SdlPlatform {
   // A white rounded rectangle with soft edges, about w x h pixels (exactly, rounded, when
   // `exact`) with corner radius r, for the renderer to tint, scale and turn (nullptr when it
   // cannot be made).
-  SDL_Texture* RoundedMask(float w, float h, float r, bool exact = false);
+  struct Mask {
+    SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;  // drawing into a surface: the same picture
+    uint64_t lastUsed = 0;
+  };
+  const Mask* RoundedMask(float w, float h, float r, bool exact = false);
+  static SDL_Texture* MaskTexture(const Mask* m) { return m ? m->texture : nullptr; }
+  static void FreeMask(Mask& m);
   void EvictMasks();
   void DropStill();
   void DrawSprite(const engine::DrawCmd& c, const ViewMapping& m);
@@ -196,14 +203,11 @@ class SdlPlatform {
     uint64_t lastUsed = 0;
   };
   std::map<std::string, Scaling> mScaled;
-  struct Mask {
-    SDL_Texture* texture = nullptr;
-    uint64_t lastUsed = 0;
-  };
   std::map<uint64_t, Mask> mMasks;               // by quantized width, height and radius
   std::map<int, std::vector<uint8_t>> mCorners;  // headless: by radius in pixels
   struct Reduced {
     SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;  // drawing into a surface: the same, to turn into it directly
     int w = 0, h = 0;
   };
   std::map<std::string, Reduced> mQuarters;  // headless: sprites at a quarter size, for small turned copies
