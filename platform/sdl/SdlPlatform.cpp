@@ -1044,6 +1044,12 @@ void BlendCovered(Uint32* d, const Uint8* cover, int n, SDL_Color col) {
   }
 }
 
+// Each 16-bit lane of x divided by 255, rounded.
+inline Uint32 Div255Lanes(Uint32 x) {
+  x += 0x00800080u;
+  return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
 // A small plain ARGB picture drawn into box, turned by `degrees` (counter-clockwise) about the
 // box's centre, tinted by col and blended into the ARGB frame inside clip, a texel a pixel as the
 // renderer's triangles sample it: a burst's hundred and fifty tiles without a triangle set up each.
@@ -1059,6 +1065,8 @@ void TurnedOnto(const SDL_Surface* src, SDL_Surface* dst, const SDL_FRect& box, 
   bounds.h = static_cast<int>(std::ceil(cy + ey)) - bounds.y;
   SDL_Rect frame{0, 0, dst->w, dst->h}, area;
   if (!SDL_IntersectRect(&clip, &frame, &clip) || !SDL_IntersectRect(&bounds, &clip, &area)) return;
+  const bool white = col.r == 255 && col.g == 255 && col.b == 255;
+  const Uint32 m = col.a + (col.a >> 7);  // 0..256
   // Texel steps per frame pixel: the turn undone, then the box's size to the picture's.
   const float ku = src->w / box.w, kv = src->h / box.h;
   for (int y = area.y; y < area.y + area.h; ++y) {
@@ -1085,17 +1093,27 @@ void TurnedOnto(const SDL_Surface* src, SDL_Surface* dst, const SDL_FRect& box, 
     const int x0 = std::max(0, static_cast<int>(std::floor(lo))),
               x1 = std::min(area.w, static_cast<int>(std::ceil(hi)));
     Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch) + area.x;
-    for (int x = x0; x < x1; ++x) {
-      const float u = u0 + du * x, v = v0 + dv * x;
-      if (u < 0 || v < 0 || u >= src->w || v >= src->h) continue;
-      const Uint32 t = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) +
-                                                       static_cast<int>(v) * src->pitch)[static_cast<int>(u)];
-      const unsigned ta = (t >> 24) * col.a / 255u;
+    // Texel places in 16.16 fixed point; a place off the picture (rounding at the run's ends) is skipped.
+    int fu = static_cast<int>((u0 + du * x0) * 65536), fv = static_cast<int>((v0 + dv * x0) * 65536);
+    const int fdu = static_cast<int>(du * 65536), fdv = static_cast<int>(dv * 65536);
+    for (int x = x0; x < x1; ++x, fu += fdu, fv += fdv) {
+      const int iu = fu >> 16, iv = fv >> 16;
+      if (fu < 0 || fv < 0 || iu >= src->w || iv >= src->h) continue;
+      Uint32 t =
+          reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + iv * src->pitch)[iu];
+      const Uint32 ta = ((t >> 24) * m) >> 8;
       if (ta == 0) continue;
-      unsigned r = ((t >> 16) & 0xff) * col.r / 255u, g = ((t >> 8) & 0xff) * col.g / 255u,
-               b = (t & 0xff) * col.b / 255u;
-      if (ta < 255) r = r * ta / 255u, g = g * ta / 255u, b = b * ta / 255u;
-      BlendPixel(d[x], ta, (ta << 24) | (r << 16) | (g << 8) | b);
+      if (!white)
+        t = (((t >> 16) & 0xff) * col.r / 255u) << 16 | (((t >> 8) & 0xff) * col.g / 255u) << 8 |
+            ((t & 0xff) * col.b / 255u);
+      if (ta == 255) {
+        d[x] = t | 0xff000000u;
+        continue;
+      }
+      const Uint32 dp = d[x], k = 255 - ta;
+      const Uint32 rb = Div255Lanes((t & 0x00FF00FFu) * ta + (dp & 0x00FF00FFu) * k);
+      const Uint32 ag = Div255Lanes((((t >> 8) & 0xFFu) | 0x00FF0000u) * ta + ((dp >> 8) & 0x00FF00FFu) * k);
+      d[x] = (ag << 8) | rb;
     }
   }
 }
