@@ -1002,11 +1002,16 @@ Uint8 RoundedCover(int x, int y, int mw, int mh, float rad) {
 // One run of ARGB pixels under a colour of opacity a, premultiplied as `premul` (A, R, G, B), with
 // the renderer's arithmetic: d * (255 - a) / 255 + p per channel. Eight channels at a time where
 // the machine has SSE2: a glow covers a million and a half pixels a frame.
+// Each 16-bit lane of x (at most 255 * 255) divided by 255, truncated: (x + 1 + (x >> 8)) >> 8.
+inline Uint32 FloorDiv255Lanes(Uint32 x) {
+  return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
 inline void BlendPixel(Uint32& v, unsigned a, Uint32 premul) {
-  const unsigned inva = 255 - a;
-  const unsigned da = v >> 24, dr = (v >> 16) & 0xff, dg = (v >> 8) & 0xff, db = v & 0xff;
-  v = ((inva * da / 255 + (premul >> 24)) << 24) | ((inva * dr / 255 + ((premul >> 16) & 0xff)) << 16) |
-      ((inva * dg / 255 + ((premul >> 8) & 0xff)) << 8) | (inva * db / 255 + (premul & 0xff));
+  const Uint32 inva = 255 - a;
+  const Uint32 rb = FloorDiv255Lanes((v & 0x00FF00FFu) * inva) + (premul & 0x00FF00FFu);
+  const Uint32 ag = FloorDiv255Lanes(((v >> 8) & 0x00FF00FFu) * inva) + ((premul >> 8) & 0x00FF00FFu);
+  v = (ag << 8) | rb;
 }
 
 void BlendRun(Uint32* d, int n, unsigned a, Uint32 premul) {
@@ -1034,20 +1039,29 @@ void BlendRun(Uint32* d, int n, unsigned a, Uint32 premul) {
 
 // Pixels under a colour whose opacity each pixel's coverage scales, as the renderer blends a
 // tinted white mask: the corners of a rounded shape.
-void BlendCovered(Uint32* d, const Uint8* cover, int n, SDL_Color col) {
-  for (int x = 0; x < n; ++x) {
-    if (cover[x] == 0) continue;
-    const unsigned a = cover[x] * col.a / 255u;
-    const unsigned r = a < 255 ? col.r * a / 255u : col.r, g = a < 255 ? col.g * a / 255u : col.g,
-                   b = a < 255 ? col.b * a / 255u : col.b;
-    BlendPixel(d[x], a, (a << 24) | (r << 16) | (g << 8) | b);
+struct CoverBlend {
+  Uint8 alpha[256];
+  Uint32 premul[256];
+  explicit CoverBlend(SDL_Color col) {
+    for (unsigned c = 0; c < 256; ++c) {
+      const unsigned a = c * col.a / 255u;
+      const unsigned r = a < 255 ? col.r * a / 255u : col.r, g = a < 255 ? col.g * a / 255u : col.g,
+                     b = a < 255 ? col.b * a / 255u : col.b;
+      alpha[c] = static_cast<Uint8>(a);
+      premul[c] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
   }
+};
+
+void BlendCovered(Uint32* d, const Uint8* cover, int n, const CoverBlend& k) {
+  for (int x = 0; x < n; ++x)
+    if (cover[x]) BlendPixel(d[x], k.alpha[cover[x]], k.premul[cover[x]]);
 }
 
 // Each 16-bit lane of x divided by 255, rounded.
 inline Uint32 Div255Lanes(Uint32 x) {
   x += 0x00800080u;
-  return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
 
 // A small plain ARGB picture drawn into box, turned by `degrees` (counter-clockwise) about the
@@ -1126,7 +1140,7 @@ void BlendOnto(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect at, SDL_Rect c
   // Each 16-bit lane of x divided by 255, rounded.
   const auto div255 = [](Uint32 x) {
     x += 0x00800080u;
-    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
   };
   const Uint32 m = alpha + (alpha >> 7);  // 0..256
   for (int y = area.y; y < area.y + area.h; ++y) {
@@ -1385,6 +1399,7 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
           // Headless: the corners blended straight into the frame, as the tinted mask would be.
           SDL_RenderFlush(mRenderer);
           const SDL_Rect view{mViewX, mViewY, mViewW, mViewH};
+          const CoverBlend blend(col);
           const SDL_Point from[4] = {{0, 0}, {r, 0}, {0, r}, {r, r}};
           const SDL_Point to[4] = {{l, t}, {rgt - r, t}, {l, b - r}, {rgt - r, b - r}};
           for (int q = 0; q < 4; ++q) {
@@ -1395,7 +1410,7 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
               BlendCovered(
                   reinterpret_cast<Uint32*>(static_cast<Uint8*>(mSurface->pixels) + y * mSurface->pitch) +
                       area.x,
-                  cover->data() + (from[q].y + y - at.y) * 2 * r + from[q].x + area.x - at.x, area.w, col);
+                  cover->data() + (from[q].y + y - at.y) * 2 * r + from[q].x + area.x - at.x, area.w, blend);
           }
         }
         if (round) {
