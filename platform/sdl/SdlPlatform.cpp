@@ -8,10 +8,15 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -248,6 +253,13 @@ bool SdlPlatform::InitWindow(const PlatformOptions& o, std::string* error) {
     engine::Log::Warning(std::string("no hardware renderer (") + SDL_GetError() + "); drawing in software");
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
   }
+  if (!mRenderer || DrawsInSoftware(mRenderer)) {
+    // GL drawn by the processor (a virtual display, no GPU) costs a core for what the headless
+    // frame, drawn into a plain surface, does in a few milliseconds: the window shows that one.
+    if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    mRenderer = nullptr;
+    if (MakeSoftFrame()) engine::Log::Info("drawing in software into the window's frame");
+  }
   if (!mRenderer) {
     if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
     return false;
@@ -263,6 +275,64 @@ bool SdlPlatform::InitWindow(const PlatformOptions& o, std::string* error) {
     why = SDL_GetError();
   }
   if (!mUseMixer) engine::Log::Warning("no audio device (" + why + "); playing without sound");
+  return true;
+}
+
+bool SdlPlatform::DrawsInSoftware(SDL_Renderer* r) {
+  bool soft = false;
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) == 0 && info.name) {
+    soft = std::strcmp(info.name, "software") == 0;
+    // A GL renderer made its context current; the GL's name says who rasterizes.
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = std::strncmp(info.name, "opengl", 6) == 0
+                         ? reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))
+                         : nullptr;
+    if (const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr) {
+      const std::string gl(reinterpret_cast<const char*>(name));
+      engine::Log::Info("GL renderer: " + gl);
+      for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (gl.find(cpu) != std::string::npos) soft = true;
+    }
+  }
+  if (const char* force = std::getenv("QUORBIT_SOFT_FRAME"); force && *force)
+    return std::strcmp(force, "0") != 0;
+  return soft;
+}
+
+bool SdlPlatform::MakeSoftFrame() {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(mWindow, &w, &h);
+  if (w <= 0 || h <= 0) return false;
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* r = frame ? SDL_CreateSoftwareRenderer(frame) : nullptr;
+  if (!r) {
+    engine::Log::Warning(std::string("no software frame: ") + SDL_GetError());
+    if (frame) SDL_FreeSurface(frame);
+    return false;
+  }
+  // The window's own surface, not one SDL would put on a GL texture (drawn in software again).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Textures belong to the renderer they were made by; sprites keep their pictures as surfaces.
+  for (auto& [path, t] : mSprites)
+    if (t.texture) {
+      SDL_DestroyTexture(t.texture);
+      t.texture = nullptr;
+    }
+  for (auto& [key, mask] : mMasks) FreeMask(mask);
+  mMasks.clear();
+  for (auto& [key, q] : mQuarters) {
+    if (q.texture) SDL_DestroyTexture(q.texture);
+    if (q.surface) SDL_FreeSurface(q.surface);
+  }
+  mQuarters.clear();
+  DropStill();
+  if (mRenderer) SDL_DestroyRenderer(mRenderer);
+  if (mSurface) SDL_FreeSurface(mSurface);
+  mSurface = frame;
+  mRenderer = r;
+  mTexts.SetRenderer(r);
+  mSoftFrame = true;
   return true;
 }
 
@@ -285,12 +355,14 @@ void SdlPlatform::Shutdown() {
     if (surf) SDL_FreeSurface(surf);
   mPassing.clear();
   mPassingBytes = 0;
-  for (auto& [key, mask] : mMasks)
-    if (mask.texture) SDL_DestroyTexture(mask.texture);
+  for (auto& [key, mask] : mMasks) FreeMask(mask);
   mMasks.clear();
-  for (auto& [key, q] : mQuarters)
+  for (auto& [key, q] : mQuarters) {
     if (q.texture) SDL_DestroyTexture(q.texture);
+    if (q.surface) SDL_FreeSurface(q.surface);
+  }
   mQuarters.clear();
+  mCorners.clear();
   mMixer.Close();
   mUseMixer = false;
   DropStill();
@@ -304,6 +376,7 @@ void SdlPlatform::Shutdown() {
   mWindowMoved = false;
   if (mSurface) SDL_FreeSurface(mSurface);
   mSurface = nullptr;
+  mSoftFrame = false;
   if (mTtf) TTF_Quit();
   mTtf = false;
   if (mSdlFlags) SDL_QuitSubSystem(mSdlFlags);
@@ -328,7 +401,7 @@ void SdlPlatform::UpdatePixelSize() {
 }
 
 void SdlPlatform::EnsureTarget() {
-  if (mHeadless || !mKeepFrames || !mRenderer || !SDL_RenderTargetSupported(mRenderer)) return;
+  if (mSurface || !mKeepFrames || !mRenderer || !SDL_RenderTargetSupported(mRenderer)) return;
   if (mTarget && mTargetW == mPixelW && mTargetH == mPixelH) return;
   if (mTarget) SDL_DestroyTexture(mTarget);
   mTarget =
@@ -525,6 +598,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           NoteWindowedPlace();
+          if (mSoftFrame) MakeSoftFrame();
           UpdatePixelSize();
           EnsureTarget();
           e.screenWidth = mPixelW;
@@ -575,7 +649,7 @@ const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SD
   SpriteTex t;
   if (!s) {
     engine::Log::Warning("sprite not loaded: " + SpriteFile(path) + " (" + IMG_GetError() + ")");
-  } else if (mHeadless) {
+  } else if (mSurface) {
     // Headless each sprite is kept once, as a run-length coded surface: the software renderer
     // blends every pixel of a texture, while such a surface copies opaque runs and skips clear
     // ones, about ten times faster for tiles. A texture is made only for a sprite that is tinted,
@@ -683,6 +757,8 @@ const SdlPlatform::Reduced* SdlPlatform::Quarter(const std::string& path, const 
   if (plainCopy && out && SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0) {
     r.texture = SDL_CreateTextureFromSurface(mRenderer, out);
     if (r.texture) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+    // Kept for turning straight into the frame.
+    if (r.texture && DirectToSurface()) std::swap(r.surface, out);
   }
   if (plainCopy) SDL_FreeSurface(plainCopy);
   if (out) SDL_FreeSurface(out);
@@ -814,7 +890,7 @@ uint64_t StillKey(const engine::DrawList& list, size_t n, const SDL_Rect& view, 
 void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMapping& m,
                             const SDL_Rect& view) {
   const uint64_t key = StillKey(list, n, view, mPixelW, mPixelH, viewBackground);
-  if (mHeadless && mSurface) {
+  if (mSurface) {
     // Headless the frame is a surface: the layer is drawn straight into it the first time, then
     // its pixels are kept and copied back in later frames.
     SDL_Rect whole{0, 0, view.w, view.h};
@@ -920,6 +996,150 @@ SDL_Surface* SdlPlatform::Passing(const std::string& path, const SpriteTex& t, i
 
 namespace {
 
+// Coverage of pixel (x, y) of a mw x mh rounded rectangle of radius rad: distance to the corner
+// arc, or to the edge.
+Uint8 RoundedCover(int x, int y, int mw, int mh, float rad) {
+  const float hx = mw / 2.0f, hy = mh / 2.0f;
+  float dx = std::max(std::fabs(x + 0.5f - hx) - (hx - rad), 0.0f);
+  float dy = std::max(std::fabs(y + 0.5f - hy) - (hy - rad), 0.0f);
+  float edge = std::min(hx - std::fabs(x + 0.5f - hx), hy - std::fabs(y + 0.5f - hy)) + 0.5f;
+  float cover = rad > 0 && dx > 0 && dy > 0 ? rad - std::sqrt(dx * dx + dy * dy) + 0.5f : edge;
+  return static_cast<Uint8>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255));
+}
+
+// One run of ARGB pixels under a colour of opacity a, premultiplied as `premul` (A, R, G, B), with
+// the renderer's arithmetic: d * (255 - a) / 255 + p per channel. Eight channels at a time where
+// the machine has SSE2: a glow covers a million and a half pixels a frame.
+// Each 16-bit lane of x (at most 255 * 255) divided by 255, truncated: (x + 1 + (x >> 8)) >> 8.
+inline Uint32 FloorDiv255Lanes(Uint32 x) {
+  return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+inline void BlendPixel(Uint32& v, unsigned a, Uint32 premul) {
+  const Uint32 inva = 255 - a;
+  const Uint32 rb = FloorDiv255Lanes((v & 0x00FF00FFu) * inva) + (premul & 0x00FF00FFu);
+  const Uint32 ag = FloorDiv255Lanes(((v >> 8) & 0x00FF00FFu) * inva) + ((premul >> 8) & 0x00FF00FFu);
+  v = (ag << 8) | rb;
+}
+
+void BlendRun(Uint32* d, int n, unsigned a, Uint32 premul) {
+  const unsigned inva = 255 - a;
+  int x = 0;
+#if defined(__SSE2__)
+  // x / 255 for x <= 255 * 255 is exactly (x + 1 + (x >> 8)) >> 8, which 16-bit lanes hold.
+  const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<short>(inva)),
+                one = _mm_set1_epi16(1);
+  const __m128i add = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(premul)), zero);
+  auto lanes = [&](__m128i v) {
+    v = _mm_mullo_epi16(v, k);
+    v = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    return _mm_add_epi16(v, add);
+  };
+  for (; x + 4 <= n; x += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+    const __m128i out =
+        _mm_packus_epi16(lanes(_mm_unpacklo_epi8(p, zero)), lanes(_mm_unpackhi_epi8(p, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+  }
+#endif
+  for (; x < n; ++x) BlendPixel(d[x], a, premul);
+}
+
+// Pixels under a colour whose opacity each pixel's coverage scales, as the renderer blends a
+// tinted white mask: the corners of a rounded shape.
+struct CoverBlend {
+  Uint8 alpha[256];
+  Uint32 premul[256];
+  explicit CoverBlend(SDL_Color col) {
+    for (unsigned c = 0; c < 256; ++c) {
+      const unsigned a = c * col.a / 255u;
+      const unsigned r = a < 255 ? col.r * a / 255u : col.r, g = a < 255 ? col.g * a / 255u : col.g,
+                     b = a < 255 ? col.b * a / 255u : col.b;
+      alpha[c] = static_cast<Uint8>(a);
+      premul[c] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+};
+
+void BlendCovered(Uint32* d, const Uint8* cover, int n, const CoverBlend& k) {
+  for (int x = 0; x < n; ++x)
+    if (cover[x]) BlendPixel(d[x], k.alpha[cover[x]], k.premul[cover[x]]);
+}
+
+// Each 16-bit lane of x divided by 255, rounded.
+inline Uint32 Div255Lanes(Uint32 x) {
+  x += 0x00800080u;
+  return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// A small plain ARGB picture drawn into box, turned by `degrees` (counter-clockwise) about the
+// box's centre, tinted by col and blended into the ARGB frame inside clip, a texel a pixel as the
+// renderer's triangles sample it: a burst's hundred and fifty tiles without a triangle set up each.
+void TurnedOnto(const SDL_Surface* src, SDL_Surface* dst, const SDL_FRect& box, float degrees, SDL_Color col,
+                SDL_Rect clip) {
+  if (!(box.w > 0 && box.h > 0)) return;
+  const float a = -degrees * static_cast<float>(M_PI) / 180.0f, ca = std::cos(a), sa = std::sin(a);
+  const float cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+  const float ex = std::fabs(ca) * box.w / 2 + std::fabs(sa) * box.h / 2,
+              ey = std::fabs(sa) * box.w / 2 + std::fabs(ca) * box.h / 2;
+  SDL_Rect bounds{static_cast<int>(std::floor(cx - ex)), static_cast<int>(std::floor(cy - ey)), 0, 0};
+  bounds.w = static_cast<int>(std::ceil(cx + ex)) - bounds.x;
+  bounds.h = static_cast<int>(std::ceil(cy + ey)) - bounds.y;
+  SDL_Rect frame{0, 0, dst->w, dst->h}, area;
+  if (!SDL_IntersectRect(&clip, &frame, &clip) || !SDL_IntersectRect(&bounds, &clip, &area)) return;
+  const bool white = col.r == 255 && col.g == 255 && col.b == 255;
+  const Uint32 m = col.a + (col.a >> 7);  // 0..256
+  // Texel steps per frame pixel: the turn undone, then the box's size to the picture's.
+  const float ku = src->w / box.w, kv = src->h / box.h;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const float sy = y + 0.5f - cy;
+    const float sx0 = area.x + 0.5f - cx;
+    const float u0 = (sx0 * ca + sy * sa) * ku + src->w / 2.0f,
+                v0 = (-sx0 * sa + sy * ca) * kv + src->h / 2.0f;
+    const float du = ca * ku, dv = -sa * kv;
+    // The run of this row that lands inside the picture: 0 <= u0 + du x < w, and the same for v.
+    float lo = 0, hi = static_cast<float>(area.w);
+    auto within = [&](float start, float step, float size) {
+      if (step == 0) {
+        if (start < 0 || start >= size) hi = lo;
+        return;
+      }
+      float a0 = -start / step, a1 = (size - start) / step;
+      if (a0 > a1) std::swap(a0, a1);
+      lo = std::max(lo, a0);
+      hi = std::min(hi, a1);
+    };
+    within(u0, du, static_cast<float>(src->w));
+    within(v0, dv, static_cast<float>(src->h));
+    if (!(hi > lo)) continue;
+    const int x0 = std::max(0, static_cast<int>(std::floor(lo))),
+              x1 = std::min(area.w, static_cast<int>(std::ceil(hi)));
+    Uint32* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch) + area.x;
+    // Texel places in 16.16 fixed point; a place off the picture (rounding at the run's ends) is skipped.
+    int fu = static_cast<int>((u0 + du * x0) * 65536), fv = static_cast<int>((v0 + dv * x0) * 65536);
+    const int fdu = static_cast<int>(du * 65536), fdv = static_cast<int>(dv * 65536);
+    for (int x = x0; x < x1; ++x, fu += fdu, fv += fdv) {
+      const int iu = fu >> 16, iv = fv >> 16;
+      if (fu < 0 || fv < 0 || iu >= src->w || iv >= src->h) continue;
+      Uint32 t =
+          reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + iv * src->pitch)[iu];
+      const Uint32 ta = ((t >> 24) * m) >> 8;
+      if (ta == 0) continue;
+      if (!white)
+        t = (((t >> 16) & 0xff) * col.r / 255u) << 16 | (((t >> 8) & 0xff) * col.g / 255u) << 8 |
+            ((t & 0xff) * col.b / 255u);
+      if (ta == 255) {
+        d[x] = t | 0xff000000u;
+        continue;
+      }
+      const Uint32 dp = d[x], k = 255 - ta;
+      const Uint32 rb = Div255Lanes((t & 0x00FF00FFu) * ta + (dp & 0x00FF00FFu) * k);
+      const Uint32 ag = Div255Lanes((((t >> 8) & 0xFFu) | 0x00FF0000u) * ta + ((dp >> 8) & 0x00FF00FFu) * k);
+      d[x] = (ag << 8) | rb;
+    }
+  }
+}
+
 // A plain ARGB picture over the ARGB frame at `at`, its alpha scaled by `alpha`, inside `clip`.
 // Two channels at a time in one word: several times cheaper than SDL's modulated blend.
 void BlendOnto(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect at, SDL_Rect clip, Uint8 alpha) {
@@ -928,7 +1148,7 @@ void BlendOnto(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect at, SDL_Rect c
   // Each 16-bit lane of x divided by 255, rounded.
   const auto div255 = [](Uint32 x) {
     x += 0x00800080u;
-    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
   };
   const Uint32 m = alpha + (alpha >> 7);  // 0..256
   for (int y = area.y; y < area.y + area.h; ++y) {
@@ -1128,7 +1348,11 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
         r4h = r->h;
       }
     }
-    if (tex) {
+    const Reduced* small = tex ? &mQuarters.find(*c.sprite)->second : nullptr;
+    if (small && small->surface && DirectToSurface()) {
+      SDL_RenderFlush(mRenderer);
+      TurnedOnto(small->surface, mSurface, dst, c.rotation, col, SDL_Rect{mViewX, mViewY, mViewW, mViewH});
+    } else if (tex) {
       TurnedQuad(tex, from, r4w, r4h, dst, centre, c.rotation, col);
     } else if ((tex = TextureOf(t))) {
       SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
@@ -1155,7 +1379,15 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
                 cy = c.cy + mx * std::sin(a) + my * std::cos(a);
     const float pw = (k.x1 - k.x0) * m.scale, ph = (k.y1 - k.y0) * m.scale;
     const float pr = std::min({c.cornerRadius * m.scale, pw / 2, ph / 2});
-    SDL_Texture* mask = c.rotation != 0 ? RoundedMask(pw, ph, pr) : nullptr;
+    const Mask* turned = c.rotation != 0 ? RoundedMask(pw, ph, pr) : nullptr;
+    SDL_Texture* mask = turned ? turned->texture : nullptr;
+    if (turned && turned->surface && DirectToSurface()) {
+      SDL_RenderFlush(mRenderer);
+      engine::Vec2 pc = m.WorldToPixel(cx, cy);
+      TurnedOnto(turned->surface, mSurface, SDL_FRect{pc.x - pw / 2, pc.y - ph / 2, pw, ph}, c.rotation,
+                 ToSdl(c.color), SDL_Rect{mViewX, mViewY, mViewW, mViewH});
+      return;
+    }
     if (mask) {
       // Turned (a burst's particles): one small mask, turned and scaled by the renderer.
       SDL_Color col = ToSdl(c.color);
@@ -1175,8 +1407,11 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
       const int rgt = static_cast<int>(std::lround(pc.x + pw / 2)),
                 b = static_cast<int>(std::lround(pc.y + ph / 2));
       const int r = std::min({static_cast<int>(std::lround(pr)), (rgt - l) / 2, (b - t) / 2});
-      SDL_Texture* round = r > 0 ? RoundedMask(2.0f * r, 2.0f * r, static_cast<float>(r), true) : nullptr;
-      if (rgt > l && b > t && (r == 0 || round)) {
+      const std::vector<Uint8>* cover = r > 0 && DirectToSurface() ? &CornerCover(r) : nullptr;
+      SDL_Texture* round = r > 0 && !cover
+                               ? MaskTexture(RoundedMask(2.0f * r, 2.0f * r, static_cast<float>(r), true))
+                               : nullptr;
+      if (rgt > l && b > t && (r == 0 || round || cover)) {
         SDL_Color col = ToSdl(c.color);
         SDL_SetRenderDrawBlendMode(mRenderer, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(mRenderer, col.r, col.g, col.b, col.a);
@@ -1184,6 +1419,24 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
                             {l, t + r, r, b - t - 2 * r},
                             {rgt - r, t + r, r, b - t - 2 * r}};
         FillRects(body, r > 0 ? 3 : 1, col);
+        if (cover) {
+          // Headless: the corners blended straight into the frame, as the tinted mask would be.
+          SDL_RenderFlush(mRenderer);
+          const SDL_Rect view{mViewX, mViewY, mViewW, mViewH};
+          const CoverBlend blend(col);
+          const SDL_Point from[4] = {{0, 0}, {r, 0}, {0, r}, {r, r}};
+          const SDL_Point to[4] = {{l, t}, {rgt - r, t}, {l, b - r}, {rgt - r, b - r}};
+          for (int q = 0; q < 4; ++q) {
+            const SDL_Rect at{to[q].x, to[q].y, r, r};
+            SDL_Rect area;
+            if (!SDL_IntersectRect(&at, &view, &area)) continue;
+            for (int y = area.y; y < area.y + area.h; ++y)
+              BlendCovered(
+                  reinterpret_cast<Uint32*>(static_cast<Uint8*>(mSurface->pixels) + y * mSurface->pitch) +
+                      area.x,
+                  cover->data() + (from[q].y + y - at.y) * 2 * r + from[q].x + area.x - at.x, area.w, blend);
+          }
+        }
         if (round) {
           SDL_SetTextureColorMod(round, col.r, col.g, col.b);
           SDL_SetTextureAlphaMod(round, col.a);
@@ -1217,7 +1470,7 @@ void SdlPlatform::DrawRect(const engine::DrawCmd& c, const ViewMapping& m) {
   SDL_SetRenderDrawColor(mRenderer, col.r, col.g, col.b, col.a);
   engine::Vec2 tl = m.WorldToPixel(c.cx + k.x0, c.cy + k.y1);
   SDL_FRect r{tl.x, tl.y, (k.x1 - k.x0) * m.scale, (k.y1 - k.y0) * m.scale};
-  if (mHeadless && col.a < 255) {
+  if (mSurface && col.a < 255) {
     // The renderer cuts a rectangle to whole pixels by truncation; so does this.
     SDL_Rect whole{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
                    static_cast<int>(r.h)};
@@ -1239,7 +1492,13 @@ int MaskStep(float px) {
 
 }  // namespace
 
-SDL_Texture* SdlPlatform::RoundedMask(float w, float h, float r, bool exact) {
+void SdlPlatform::FreeMask(Mask& m) {
+  if (m.texture) SDL_DestroyTexture(m.texture);
+  if (m.surface) SDL_FreeSurface(m.surface);
+  m = Mask{};
+}
+
+const SdlPlatform::Mask* SdlPlatform::RoundedMask(float w, float h, float r, bool exact) {
   if (!(w >= 1 && h >= 1) || w > 4096 || h > 4096) return nullptr;
   const int mw = exact ? static_cast<int>(std::lround(w)) : MaskStep(w),
             mh = exact ? static_cast<int>(std::lround(h)) : MaskStep(h);
@@ -1251,35 +1510,31 @@ SDL_Texture* SdlPlatform::RoundedMask(float w, float h, float r, bool exact) {
   auto it = mMasks.find(key);
   if (it != mMasks.end()) {
     it->second.lastUsed = mFrame;
-    return it->second.texture;
+    return it->second.texture ? &it->second : nullptr;
   }
   if (mMasks.size() >= 256) {
-    for (auto& [k, mask] : mMasks)
-      if (mask.texture) SDL_DestroyTexture(mask.texture);
+    for (auto& [k, mask] : mMasks) FreeMask(mask);
     mMasks.clear();
   }
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, mw, mh, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Texture* t = nullptr;
   if (s) {
-    const float rad = halves / 2.0f, hx = mw / 2.0f, hy = mh / 2.0f;
+    const float rad = halves / 2.0f;
     for (int y = 0; y < mh; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < mw; ++x) {
-        // Coverage of the pixel by the shape: distance to the corner arc, or to the edge.
-        float dx = std::max(std::fabs(x + 0.5f - hx) - (hx - rad), 0.0f);
-        float dy = std::max(std::fabs(y + 0.5f - hy) - (hy - rad), 0.0f);
-        float edge = std::min(hx - std::fabs(x + 0.5f - hx), hy - std::fabs(y + 0.5f - hy)) + 0.5f;
-        float cover = rad > 0 && dx > 0 && dy > 0 ? rad - std::sqrt(dx * dx + dy * dy) + 0.5f : edge;
-        Uint32 alpha = static_cast<Uint32>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255));
-        row[x] = (alpha << 24) | 0xffffffu;
-      }
+      for (int x = 0; x < mw; ++x) row[x] = (Uint32{RoundedCover(x, y, mw, mh, rad)} << 24) | 0xffffffu;
     }
     t = SDL_CreateTextureFromSurface(mRenderer, s);
-    SDL_FreeSurface(s);
+    // Drawing into a surface, the picture is kept too, to be turned into the frame directly.
+    if (!t || !DirectToSurface()) {
+      SDL_FreeSurface(s);
+      s = nullptr;
+    }
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   }
-  mMasks[key] = Mask{t, mFrame};
-  return t;
+  Mask& kept = mMasks[key];
+  kept = Mask{t, s, mFrame};
+  return t ? &kept : nullptr;
 }
 
 void SdlPlatform::EvictMasks() {
@@ -1296,7 +1551,7 @@ void SdlPlatform::EvictMasks() {
   }
   for (auto it = mMasks.begin(); it != mMasks.end();) {
     if (mFrame - it->second.lastUsed > 180) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      FreeMask(it->second);
       it = mMasks.erase(it);
     } else {
       ++it;
@@ -1304,8 +1559,24 @@ void SdlPlatform::EvictMasks() {
   }
 }
 
+bool SdlPlatform::DirectToSurface() const {
+  return mSurface && mSurface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(mSurface);
+}
+
+const std::vector<Uint8>& SdlPlatform::CornerCover(int r) {
+  auto it = mCorners.find(r);
+  if (it != mCorners.end()) return it->second;
+  // A growing glow passes through many radii; a handful of kilobytes each.
+  if (mCorners.size() >= 128) mCorners.clear();
+  std::vector<Uint8> cover(static_cast<size_t>(4 * r * r));
+  for (int y = 0; y < 2 * r; ++y)
+    for (int x = 0; x < 2 * r; ++x)
+      cover[static_cast<size_t>(y * 2 * r + x)] = RoundedCover(x, y, 2 * r, 2 * r, static_cast<float>(r));
+  return mCorners.emplace(r, std::move(cover)).first->second;
+}
+
 void SdlPlatform::FillRects(const SDL_Rect* rects, int n, SDL_Color col) {
-  if (!mHeadless || !mSurface || col.a == 255 || mSurface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+  if (col.a == 255 || !DirectToSurface()) {
     SDL_SetRenderDrawBlendMode(mRenderer, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(mRenderer, col.r, col.g, col.b, col.a);
     SDL_RenderFillRects(mRenderer, rects, n);
@@ -1315,22 +1586,15 @@ void SdlPlatform::FillRects(const SDL_Rect* rects, int n, SDL_Color col) {
   // (premultiplied colour, x * (255 - a) / 255), in a loop the compiler can widen. A burst's
   // glow covers a million and a half pixels a frame.
   SDL_RenderFlush(mRenderer);
-  const unsigned a = col.a, inva = 255 - a;
-  const unsigned pr = col.r * a / 255, pg = col.g * a / 255, pb = col.b * a / 255;
+  const unsigned a = col.a;
+  const Uint32 premul = (a << 24) | ((col.r * a / 255) << 16) | ((col.g * a / 255) << 8) | (col.b * a / 255);
   const SDL_Rect view{mViewX, mViewY, mViewW, mViewH};
   for (int i = 0; i < n; ++i) {
     SDL_Rect r;
     if (!SDL_IntersectRect(&rects[i], &view, &r)) continue;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-      Uint32* row =
-          reinterpret_cast<Uint32*>(static_cast<Uint8*>(mSurface->pixels) + y * mSurface->pitch) + r.x;
-      for (int x = 0; x < r.w; ++x) {
-        const Uint32 d = row[x];
-        const unsigned da = d >> 24, dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff;
-        row[x] = ((inva * da / 255 + a) << 24) | ((inva * dr / 255 + pr) << 16) |
-                 ((inva * dg / 255 + pg) << 8) | (inva * db / 255 + pb);
-      }
-    }
+    for (int y = r.y; y < r.y + r.h; ++y)
+      BlendRun(reinterpret_cast<Uint32*>(static_cast<Uint8*>(mSurface->pixels) + y * mSurface->pitch) + r.x,
+               r.w, a, premul);
   }
 }
 
@@ -1386,8 +1650,17 @@ void SdlPlatform::WaitForEvent(int milliseconds) {
 
 void SdlPlatform::Present() {
   if (!mRenderer) return;
-  if (mHeadless) {
+  if (mSurface) {
     SDL_RenderFlush(mRenderer);
+    if (mWindow) {
+      // The frame drawn in software, copied opaque into the window's own.
+      SDL_Surface* out = SDL_GetWindowSurface(mWindow);
+      SDL_BlendMode was = SDL_BLENDMODE_NONE;
+      SDL_GetSurfaceBlendMode(mSurface, &was);
+      SDL_SetSurfaceBlendMode(mSurface, SDL_BLENDMODE_NONE);
+      if (out && SDL_BlitSurface(mSurface, nullptr, out, nullptr) == 0) SDL_UpdateWindowSurface(mWindow);
+      SDL_SetSurfaceBlendMode(mSurface, was);
+    }
     return;
   }
   if (mTarget) {
@@ -1402,8 +1675,7 @@ bool SdlPlatform::Screenshot(const std::string& pngPath, std::string* error) {
     if (error) *error = "nothing to read: the platform is not running";
     return false;
   }
-  if (mHeadless && mSurface && mSurface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-      !SDL_MUSTLOCK(mSurface)) {
+  if (mSurface && mSurface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(mSurface)) {
     // The frame is this surface: written from where it lies, with no copy.
     SDL_RenderFlush(mRenderer);
     return WritePngRgb(pngPath, static_cast<const uint32_t*>(mSurface->pixels), mSurface->w, mSurface->h,

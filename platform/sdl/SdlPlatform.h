@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Audio.h"
 #include "engine/DrawList.h"
@@ -78,7 +79,10 @@ class SdlPlatform {
   void Present();
   // Whether the frame last rendered can still be read back (headless, or drawn through a kept
   // target); otherwise a screenshot must render it again.
-  bool KeepsFrame() const { return mHeadless ? mSurface != nullptr : mTarget != nullptr; }
+  bool KeepsFrame() const { return mSurface != nullptr || mTarget != nullptr; }
+  // A window drawn like the headless frame, into a surface copied to the window: chosen where the
+  // GL would be drawn by the processor anyway (QUORBIT_SOFT_FRAME=1 or 0 decides instead).
+  bool SoftFrame() const { return mSoftFrame; }
   // Sleeps until an event arrives (left queued for PollEvents) or the time is up.
   void WaitForEvent(int milliseconds);
   // The frame last rendered, as a PNG.
@@ -120,6 +124,9 @@ class SdlPlatform {
   SDL_Texture* TextureOf(const SpriteTex& t);
   bool InitWindow(const PlatformOptions& o, std::string* error);
   bool InitHeadless(const PlatformOptions& o, std::string* error);
+  static bool DrawsInSoftware(SDL_Renderer* r);
+  // (Re)makes the window's software frame at the window's pixel size; false when it cannot.
+  bool MakeSoftFrame();
   void UpdatePixelSize();
   void NoteWindowedPlace();
   void EnsureTarget();
@@ -146,11 +153,22 @@ class SdlPlatform {
   // A white rounded rectangle with soft edges, about w x h pixels (exactly, rounded, when
   // `exact`) with corner radius r, for the renderer to tint, scale and turn (nullptr when it
   // cannot be made).
-  SDL_Texture* RoundedMask(float w, float h, float r, bool exact = false);
+  struct Mask {
+    SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;  // drawing into a surface: the same picture
+    uint64_t lastUsed = 0;
+  };
+  const Mask* RoundedMask(float w, float h, float r, bool exact = false);
+  static SDL_Texture* MaskTexture(const Mask* m) { return m ? m->texture : nullptr; }
+  static void FreeMask(Mask& m);
   void EvictMasks();
   void DropStill();
   void DrawSprite(const engine::DrawCmd& c, const ViewMapping& m);
   void FillRects(const SDL_Rect* rects, int n, SDL_Color col);
+  // Headless into a plain ARGB surface: pixels may be written straight into the frame.
+  bool DirectToSurface() const;
+  // The coverage of a 2r x 2r round mask, one byte a pixel, for corners blended in place.
+  const std::vector<uint8_t>& CornerCover(int r);
   // `from` of the texture drawn into dst turned by `degrees` (counter-clockwise) about `centre`
   // (relative to dst's corner), tinted by col.
   void TurnedQuad(SDL_Texture* tex, const SDL_Rect& from, int texW, int texH, const SDL_FRect& dst,
@@ -171,8 +189,9 @@ class SdlPlatform {
   std::string mAssets;
   SDL_Window* mWindow = nullptr;
   SDL_Renderer* mRenderer = nullptr;
-  SDL_Surface* mSurface = nullptr;  // headless target
-  SDL_Texture* mTarget = nullptr;   // window mode: the frame, so a screenshot can read it after Present
+  SDL_Surface* mSurface = nullptr;  // the frame drawn in software: headless, or a soft window's
+  bool mSoftFrame = false;
+  SDL_Texture* mTarget = nullptr;  // window mode: the frame, so a screenshot can read it after Present
   int mTargetW = 0, mTargetH = 0;
   int mViewX = 0, mViewY = 0, mViewW = 0, mViewH = 0;  // this frame's view in pixels
   int mClip[4] = {0, 0, 0, 0};                         // x, y, w, h: where the command being drawn may paint
@@ -186,13 +205,11 @@ class SdlPlatform {
     uint64_t lastUsed = 0;
   };
   std::map<std::string, Scaling> mScaled;
-  struct Mask {
-    SDL_Texture* texture = nullptr;
-    uint64_t lastUsed = 0;
-  };
-  std::map<uint64_t, Mask> mMasks;  // by quantized width, height and radius
+  std::map<uint64_t, Mask> mMasks;               // by quantized width, height and radius
+  std::map<int, std::vector<uint8_t>> mCorners;  // headless: by radius in pixels
   struct Reduced {
     SDL_Texture* texture = nullptr;
+    SDL_Surface* surface = nullptr;  // drawing into a surface: the same, to turn into it directly
     int w = 0, h = 0;
   };
   std::map<std::string, Reduced> mQuarters;  // headless: sprites at a quarter size, for small turned copies

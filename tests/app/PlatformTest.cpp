@@ -548,6 +548,119 @@ TEST_F(PlatformTest, SmallTurnedShapesAndShrunkSpritesTurnAboutTheirCentre) {
   }
 }
 
+// Drawing into a surface, small turned tiles and sparks are turned straight into the frame. The
+// picture must be the one the renderer's own textured triangles make of the same small copy: the
+// same place, turn, tint and fade; the two may pick the neighbouring texel (a step of the test
+// picture's gradient) and differ along the edges.
+TEST_F(PlatformTest, TurnedTilesAndSparksLookAsTheRenderersTriangles) {
+  WritePng(assets.Path() + "/Resources/Sprite/Test/Tile.png", 184, 184, [](int x, int y) {
+    const bool inside = x > 8 && y > 8 && x < 176 && y < 176;
+    return SDL_Color{static_cast<Uint8>(x), static_cast<Uint8>(y), 200,
+                     static_cast<Uint8>(inside ? 255 : 90)};
+  });
+  const std::string tile = "Test/Tile";
+  Start(1080, 1920);
+  std::vector<DrawCmd> cmds = {RectCmd(0, 0, 1080, 1920, Color{0.1f, 0.2f, 0.3f, 1})};
+  for (int i = 0; i < 12; ++i) {
+    DrawCmd t = SpriteCmd(tile, -450.0f + 80 * i, 300.0f - 30 * i, 46.0f - 2 * i, 46.0f - 2 * i,
+                          Color{1, i % 2 ? 0.5f : 1, 1, 1 - i / 14.0f});
+    t.rotation = 17.0f + 31 * i;
+    cmds.push_back(t);
+    DrawCmd spark =
+        RectCmd(-450.0f + 80 * i, -300.0f + 25 * i, 16.0f - i, 16.0f - i, Color{0.9f, 0.6f, 0.1f, 0.9f});
+    spark.cornerRadius = spark.w * 0.2f;
+    spark.rotation = -40.0f - 29 * i;
+    cmds.push_back(spark);
+  }
+  cmds.push_back(SpriteCmd(tile, -530, 0, 40, 40));  // cut by the view's edge
+  cmds.back().rotation = 45;
+  auto got = Draw(cmds);
+
+  // The renderer alone, as a window draws them: the tile's quarter-size copy, and a white mask of
+  // the spark's size, each turned as two textured triangles.
+  SDL_Surface* ref = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(ref, nullptr);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(ref);
+  ASSERT_NE(r, nullptr);
+  SDL_Surface* big = IMG_Load((assets.Path() + "/Resources/Sprite/Test/Tile.png").c_str());
+  ASSERT_NE(big, nullptr);
+  SDL_Surface* plain = SDL_ConvertSurfaceFormat(big, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(big);
+  SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, 46, 46, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_EQ(SDL_SoftStretchLinear(plain, nullptr, small, nullptr), 0);
+  SDL_FreeSurface(plain);
+  SDL_Texture* smallTex = SDL_CreateTextureFromSurface(r, small);
+  SDL_FreeSurface(small);
+  SDL_SetTextureBlendMode(smallTex, SDL_BLENDMODE_BLEND);
+  ViewMapping m = platform.Mapping({1080, 1920});
+  SDL_SetRenderDrawColor(r, 26, 51, 77, 255);
+  SDL_RenderClear(r);
+  auto turned = [&](SDL_Texture* tex, const DrawCmd& c) {
+    const float a = -c.rotation * static_cast<float>(M_PI) / 180.0f, ca = std::cos(a), sa = std::sin(a);
+    engine::Vec2 pc = m.WorldToPixel(c.cx, c.cy);
+    const float hw = c.w * m.scale / 2, hh = c.h * m.scale / 2;
+    const SDL_Color col{
+        static_cast<Uint8>(std::lround(c.color.r * 255)), static_cast<Uint8>(std::lround(c.color.g * 255)),
+        static_cast<Uint8>(std::lround(c.color.b * 255)), static_cast<Uint8>(std::lround(c.color.a * 255))};
+    auto vertex = [&](float x, float y, float u, float v) {
+      SDL_Vertex out;
+      out.position = {pc.x + x * ca - y * sa, pc.y + x * sa + y * ca};
+      out.color = col;
+      out.tex_coord = {u, v};
+      return out;
+    };
+    const SDL_Vertex verts[4] = {vertex(-hw, -hh, 0, 0), vertex(hw, -hh, 1, 0), vertex(hw, hh, 1, 1),
+                                 vertex(-hw, hh, 0, 1)};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r, tex, verts, 4, idx, 6);
+  };
+  for (const DrawCmd& c : cmds) {
+    if (c.kind == DrawCmd::Kind::Sprite) {
+      turned(smallTex, c);
+    } else if (c.cornerRadius > 0) {
+      const int n = static_cast<int>(std::ceil(c.w * m.scale));
+      SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_ARGB8888);
+      const float rad = std::lround(c.cornerRadius * m.scale * n / (c.w * m.scale) * 2) / 2.0f, h = n / 2.0f;
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+          float dx = std::max(std::fabs(x + 0.5f - h) - (h - rad), 0.0f),
+                dy = std::max(std::fabs(y + 0.5f - h) - (h - rad), 0.0f);
+          float edge = std::min(h - std::fabs(x + 0.5f - h), h - std::fabs(y + 0.5f - h)) + 0.5f;
+          float cover = rad > 0 && dx > 0 && dy > 0 ? rad - std::sqrt(dx * dx + dy * dy) + 0.5f : edge;
+          reinterpret_cast<Uint32*>(static_cast<Uint8*>(mask->pixels) + y * mask->pitch)[x] =
+              (static_cast<Uint32>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255)) << 24) | 0xffffffu;
+        }
+      SDL_Texture* t = SDL_CreateTextureFromSurface(r, mask);
+      SDL_FreeSurface(mask);
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      turned(t, c);
+      SDL_RenderFlush(r);
+      SDL_DestroyTexture(t);
+    }
+  }
+  SDL_RenderFlush(r);
+  std::string png = assets.Path() + "/ref.png", err;
+  ASSERT_TRUE(WritePngRgb(png, static_cast<const uint32_t*>(ref->pixels), ref->w, ref->h, ref->pitch, &err))
+      << err;
+  SDL_DestroyTexture(smallTex);
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(ref);
+  Frame want(png, m);
+  ASSERT_TRUE(want.Ok());
+  int differ = 0, far = 0, covered = 0;
+  for (int y = 0; y < want.Height(); ++y)
+    for (int x = 0; x < want.Width(); ++x) {
+      Rgb p = got->Pixel(x, y), q = want.Pixel(x, y);
+      if (q.r != 26 || q.g != 51 || q.b != 77) ++covered;
+      const int d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+      if (d > 12) ++differ;  // more than a texel's step
+      if (d > 160) ++far;
+    }
+  EXPECT_GT(covered, 4000) << "the shapes were drawn";
+  EXPECT_LT(differ, covered / 8) << "of " << covered << " pixels covered";
+  EXPECT_LT(far, covered / 50) << "nothing lands where the other puts the background";
+}
+
 // A sprite drawn at many sizes for a moment (a tile scaled by a merge) and shapes of a played-out
 // burst leave no copies behind once they are no longer drawn: a long session does not grow.
 TEST_F(PlatformTest, CopiesAtSizesNoLongerDrawnAreLetGo) {
@@ -604,6 +717,98 @@ TEST_F(PlatformTest, TranslucentRectanglesBlendExactlyAsTheRendererDoes) {
   Frame want(png, m);
   ASSERT_TRUE(want.Ok());
   EXPECT_EQ(DifferingPixels(*got, want), 0);
+}
+
+// Headless, upright rounded rectangles (a burst's glow) are blended into the frame without the
+// renderer, corners too: the pixels must be those the renderer draws from a tinted round mask,
+// overlaps, every opacity, the smallest corners and the view's edge included.
+TEST_F(PlatformTest, RoundedRectanglesBlendExactlyAsTheRendererDrawsThemFromAMask) {
+  Start(540, 960);  // two world units a pixel
+  // 51 under an opacity of 250 is 5 * 51 / 255 = 1 exactly: a division that rounds wrongly shows.
+  const Color back{0.2f, 0.5f, 0.7f, 1};
+  struct Shape {
+    float cx, cy, w, h, radius;
+    Color color;
+  };
+  const Shape shapes[] = {
+      {0, 0, 420, 420, 84, {1, 0.4f, 0.1f, 0.6f}},           // a glow at its brightest
+      {150, 100, 630, 630, 126, {0.2f, 1, 0.3f, 0.07f}},     // the same, grown and nearly gone
+      {-300, 500, 300, 200, 4, {1, 1, 1, 0.5f}},             // a corner of two pixels
+      {-380, -700, 500, 400, 90, {0.9f, 0.1f, 0.9f, 0.8f}},  // cut by the view's left edge
+      {300, -500, 260, 180, 40, {0.1f, 0.2f, 0.9f, 1}},      // opaque
+      {310, -480, 200, 150, 30, {1, 1, 0, 0.004f}},          // all but invisible
+      {-200, -200, 200, 200, 20, {0, 0, 0, 250 / 255.0f}},   // all but opaque
+  };
+  std::vector<DrawCmd> cmds = {RectCmd(0, 0, 1080, 1920, back)};
+  for (const Shape& sh : shapes) {
+    cmds.push_back(RectCmd(sh.cx, sh.cy, sh.w, sh.h, sh.color));
+    cmds.back().cornerRadius = sh.radius;
+  }
+  auto got = Draw(cmds);
+
+  // The renderer alone: the body as three rectangles, the corners as the quarters of a white
+  // round mask of soft edges, tinted.
+  SDL_Surface* ref = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(ref, nullptr);
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(ref);
+  ASSERT_NE(r, nullptr);
+  ViewMapping m = platform.Mapping({1080, 1920});
+  auto sdl = [](const Color& c) {
+    return SDL_Color{static_cast<Uint8>(std::lround(c.r * 255)), static_cast<Uint8>(std::lround(c.g * 255)),
+                     static_cast<Uint8>(std::lround(c.b * 255)), static_cast<Uint8>(std::lround(c.a * 255))};
+  };
+  SDL_Color bc = sdl(back);
+  SDL_SetRenderDrawColor(r, bc.r, bc.g, bc.b, 255);
+  SDL_RenderClear(r);
+  for (const Shape& sh : shapes) {
+    const SDL_Color col = sdl(sh.color);
+    engine::Vec2 pc = m.WorldToPixel(sh.cx, sh.cy);
+    const float pw = sh.w * m.scale, ph = sh.h * m.scale;
+    const int l = static_cast<int>(std::lround(pc.x - pw / 2)),
+              t = static_cast<int>(std::lround(pc.y - ph / 2));
+    const int rg = static_cast<int>(std::lround(pc.x + pw / 2)),
+              b = static_cast<int>(std::lround(pc.y + ph / 2));
+    const int rad = static_cast<int>(std::lround(sh.radius * m.scale));
+    SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, 2 * rad, 2 * rad, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(mask, nullptr);
+    for (int y = 0; y < 2 * rad; ++y)
+      for (int x = 0; x < 2 * rad; ++x) {
+        float dx = std::max(std::fabs(x + 0.5f - rad), 0.0f), dy = std::max(std::fabs(y + 0.5f - rad), 0.0f);
+        float edge = std::min(rad - std::fabs(x + 0.5f - rad), rad - std::fabs(y + 0.5f - rad)) + 0.5f;
+        float cover = dx > 0 && dy > 0 ? rad - std::sqrt(dx * dx + dy * dy) + 0.5f : edge;
+        Uint32 alpha = static_cast<Uint32>(std::lround(std::clamp(cover, 0.0f, 1.0f) * 255));
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(mask->pixels) + y * mask->pitch)[x] =
+            (alpha << 24) | 0xffffffu;
+      }
+    SDL_Texture* round = SDL_CreateTextureFromSurface(r, mask);
+    SDL_FreeSurface(mask);
+    ASSERT_NE(round, nullptr);
+    SDL_SetTextureBlendMode(round, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(round, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(round, col.a);
+    SDL_SetRenderDrawBlendMode(r, col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, col.r, col.g, col.b, col.a);
+    const SDL_Rect body[3] = {{l + rad, t, rg - l - 2 * rad, b - t},
+                              {l, t + rad, rad, b - t - 2 * rad},
+                              {rg - rad, t + rad, rad, b - t - 2 * rad}};
+    SDL_RenderFillRects(r, body, 3);
+    const SDL_Rect quarters[4][2] = {{{0, 0, rad, rad}, {l, t, rad, rad}},
+                                     {{rad, 0, rad, rad}, {rg - rad, t, rad, rad}},
+                                     {{0, rad, rad, rad}, {l, b - rad, rad, rad}},
+                                     {{rad, rad, rad, rad}, {rg - rad, b - rad, rad, rad}}};
+    for (const auto& q : quarters) SDL_RenderCopy(r, round, &q[0], &q[1]);
+    SDL_RenderFlush(r);
+    SDL_DestroyTexture(round);
+  }
+  std::string png = assets.Path() + "/ref.png", err;
+  ASSERT_TRUE(WritePngRgb(png, static_cast<const uint32_t*>(ref->pixels), ref->w, ref->h, ref->pitch, &err))
+      << err;
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(ref);
+  Frame want(png, m);
+  ASSERT_TRUE(want.Ok());
+  EXPECT_EQ(DifferingPixels(*got, want), 0);
+  EXPECT_TRUE(Near(got->At(0, 0), want.At(0, 0), 0));
 }
 
 TEST_F(PlatformTest, MissingSpriteDrawsNothingAndIsReportedOnce) {

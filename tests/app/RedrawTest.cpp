@@ -136,6 +136,36 @@ TEST_F(RedrawTest, AnUntouchedRoundIsRedrawnOnlyWhenTheTimeBarCrossesAPixel) {
   EXPECT_LE(drawn, 72);
 }
 
+// On a display whose GL is drawn by the processor (the virtual X server's), the window draws like
+// the headless game, into a frame of its own copied to the window: the same pixels, a round's and
+// a burst's, and a software renderer's cost instead of a GL drawn in software.
+TEST_F(RedrawTest, AWindowWithSoftwareGlShowsTheHeadlessPicture) {
+  if (!HaveXvfb()) GTEST_SKIP() << "no xvfb-run";
+  struct Case {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"a running round", kReturning + Settle(3)},
+      {"bursts of a merge", kReturning + Settle(3) + "board clear\nboard put 0 3\nboard put 2 3\nframes 2\n" +
+                                "drag -450 -740 -270 -740\nframes 2\ndrag -270 -740 -90 -740\nframes 6\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string run = dir + "/" + std::to_string(&c - cases);
+    const std::string script = c.script + "screenshot " + run + "/shot.png\n";
+    const BinaryRun win = RunInWindow(script, run + "/window", kArgs + " --scene 2 --size 540x960 -v");
+    ASSERT_EQ(win.status, 0) << testkit::ReadFile(run + "/window/stderr.txt");
+    const std::string log = testkit::ReadFile(run + "/window/stderr.txt");
+    if (log.find("GL renderer: llvmpipe") == std::string::npos)
+      GTEST_SKIP() << "this display's GL is not llvmpipe";
+    EXPECT_NE(log.find("drawing in software into the window's frame"), std::string::npos) << log;
+    std::filesystem::rename(run + "/shot.png", run + "/window.png");
+    ASSERT_EQ(RunScript(script, run + "/headless", kArgs + " --scene 2").status, 0)
+        << testkit::ReadFile(run + "/headless/stderr.txt");
+    EXPECT_TRUE(SamePicture(run + "/window.png", run + "/shot.png"));
+  }
+}
+
 // Screenshots taken over frames that were not drawn show what a fresh drawing of the same frame
 // shows, pixel for pixel: headless, where each screenshot is drawn only when the picture changed.
 TEST_F(RedrawTest, ASkippedFrameLooksLikeAFreshDrawingOfIt) {
