@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/PixelFile.h"
 #include "platform/sdl/PngWriter.h"
 
 namespace quorbit {
@@ -555,10 +557,43 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
 
 // ---- drawing ----
 
+namespace {
+
+// The pixel file the asset generator writes beside a sprite's PNG, decoded without zlib; null
+// when there is none (a hand-made picture, the browser's copy) or it cannot be read, and the PNG
+// is read instead.
+SDL_Surface* LoadPixelFile(const std::string& png) {
+  const std::string path = png.substr(0, png.size() - 4) + ".qpx";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  std::vector<unsigned char> data;
+  unsigned char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.insert(data.end(), buf, buf + n);
+  std::fclose(f);
+  int w = 0, h = 0;
+  SDL_Surface* s = nullptr;
+  if (engine::PixelFile::Size(data.data(), data.size(), w, h))
+    s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (s && !engine::PixelFile::Decode(data.data(), data.size(), static_cast<unsigned char*>(s->pixels),
+                                      s->pitch)) {
+    SDL_FreeSurface(s);
+    s = nullptr;
+  }
+  if (!s) engine::Log::Warning("damaged pixel file " + path + "; reading the PNG instead");
+  return s;
+}
+
+SDL_Surface* LoadSprite(const std::string& png) {
+  if (SDL_Surface* s = LoadPixelFile(png)) return s;
+  return IMG_Load(png.c_str());
+}
+
+}  // namespace
+
 const SdlPlatform::SpriteTex& SdlPlatform::Sprite(const std::string& path) {
   auto it = mSprites.find(path);
   if (it != mSprites.end()) return it->second;
-  return AddSprite(path, IMG_Load(SpriteFile(path).c_str()));
+  return AddSprite(path, LoadSprite(SpriteFile(path)));
 }
 
 std::string SdlPlatform::SpriteFile(const std::string& path) const {
@@ -617,7 +652,7 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next++) < fresh.size();) {
-      decoded[i] = IMG_Load(SpriteFile(*fresh[i]).c_str());
+      decoded[i] = LoadSprite(SpriteFile(*fresh[i]));
     }
   };
   std::vector<std::thread> pool;
