@@ -583,6 +583,18 @@ SDL_Surface* LoadPixelFile(const std::string& png) {
   return s;
 }
 
+// Whether every pixel of a freshly decoded picture is opaque; false for formats without alpha
+// bytes to look at, which keep the usual path.
+bool Opaque(SDL_Surface* s) {
+  if (s->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(s)) return false;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const unsigned char*>(s->pixels) + size_t(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x)
+      if (row[4 * x + 3] != 255) return false;
+  }
+  return true;
+}
+
 SDL_Surface* LoadSprite(const std::string& png) {
   if (SDL_Surface* s = LoadPixelFile(png)) return s;
   return IMG_Load(png.c_str());
@@ -614,8 +626,11 @@ const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SD
     // As decoded: run-length coding encodes it in the frame's format at the first copy anyway.
     t.surface = s;
     if (t.surface) {
-      SDL_SetSurfaceBlendMode(t.surface, SDL_BLENDMODE_BLEND);
-      SDL_SetSurfaceRLE(t.surface, 1);
+      // An opaque picture (a screen background) is copied row by row: coding its runs at the
+      // first copy cost more than every copy of it saves, and blending opaque pixels changes nothing.
+      const bool opaque = Opaque(t.surface);
+      SDL_SetSurfaceBlendMode(t.surface, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceRLE(t.surface, opaque ? 0 : 1);
     }
   } else {
     t.texture = SDL_CreateTextureFromSurface(mRenderer, s);
