@@ -56,17 +56,17 @@ class FixedDeflate {
     Bits(last ? 1 : 0, 1);
     Bits(1, 2);  // fixed codes
   }
-  // Codes in[from, to); matches may look back to in[0] but reach no further than `to`.
-  void Data(const unsigned char* in, size_t from, size_t to) {
+  // Codes in[from, to); matches may look back to in[first] but reach no further than `to`.
+  void Data(const unsigned char* in, size_t first, size_t from, size_t to) {
     size_t i = from;
     while (i < to) {
       size_t run = 0;
       int dist = 0;
-      if (i >= 1) {
+      if (i >= first + 1) {
         run = Run(in, i, to, 1);
         dist = 1;
       }
-      if (run < 3 && i >= 3) {
+      if (run < 3 && i >= first + 3) {
         run = Run(in, i, to, 3);
         dist = 3;
       }
@@ -184,25 +184,28 @@ class FixedDeflate {
 void CompressStrip(Strip& out, const uint32_t* argb, int width, int pitchBytes, int y0, int y1, bool last) {
   const size_t rowBytes = 1 + size_t(width) * 3;
   out.rawLen = rowBytes * size_t(y1 - y0);
-  std::unique_ptr<unsigned char[]> raw(new (std::nothrow) unsigned char[out.rawLen]);
-  // At most nine bits a byte, and the block's frame.
+  // A few rows at a time, so that they are still in the cache when summed and coded, and little
+  // memory is taken: matches look back three bytes at most, which are kept in front of the rows.
+  constexpr int kRowsAtATime = 16;
+  constexpr size_t kKept = 8;
+  std::vector<unsigned char> buf(kKept + rowBytes * kRowsAtATime);
+  // At most nine bits a byte, and the block's frame; only what is written is touched.
   out.z.reset(new (std::nothrow) unsigned char[out.rawLen + out.rawLen / 8 + 64]);
-  if (!raw || !out.z) return;
-  // Each byte minus the one above it, straight from the two rows of the frame, a few rows at a
-  // time so that they are still in the cache when summed and coded.
+  if (!out.z) return;
   FixedDeflate d(out.z.get());
   d.Begin(last);
   uLong adler = adler32(0L, Z_NULL, 0);
-  constexpr int kRowsAtATime = 16;
+  size_t first = kKept;
   for (int c0 = y0; c0 < y1; c0 += kRowsAtATime) {
     const int c1 = std::min(y1, c0 + kRowsAtATime);
+    // Each byte minus the one above it, straight from the two rows of the frame.
     for (int y = c0; y < c1; ++y) {
       const auto* cur = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(argb) +
                                                           size_t(y) * pitchBytes);
       const auto* up =
           y > 0 ? reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(cur) - pitchBytes)
                 : nullptr;
-      unsigned char* f = raw.get() + rowBytes * size_t(y - y0);
+      unsigned char* f = buf.data() + kKept + rowBytes * size_t(y - c0);
       f[0] = 2;
       for (int x = 0; x < width; ++x) {
         const uint32_t p = cur[x], q = up ? up[x] : 0;
@@ -211,9 +214,12 @@ void CompressStrip(Strip& out, const uint32_t* argb, int width, int pitchBytes, 
         f[3 + 3 * x] = static_cast<unsigned char>(p - q);
       }
     }
-    const size_t from = rowBytes * size_t(c0 - y0), to = rowBytes * size_t(c1 - y0);
-    adler = adler32_z(adler, raw.get() + from, to - from);
-    d.Data(raw.get(), from, to);
+    const size_t to = kKept + rowBytes * size_t(c1 - c0);
+    adler = adler32_z(adler, buf.data() + kKept, to - kKept);
+    d.Data(buf.data(), first, kKept, to);
+    // The last bytes stay in front for the next rows' matches.
+    std::memmove(buf.data(), buf.data() + to - kKept, kKept);
+    first = to - kKept >= first ? 0 : first - (to - kKept);
   }
   d.End();
   out.adler = adler;

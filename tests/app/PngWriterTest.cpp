@@ -90,6 +90,7 @@ TEST(PngWriterTest, WrittenFramesDecodeBackToTheSamePixels) {
       {"exactly two full stored blocks", 28, 1542, 0},
       {"many blocks, rows split across blocks", 301, 250, 0},
       {"source rows longer than the picture", 97, 64, 5},
+      {"a column one pixel wide, its last row coded alone", 1, 1009, 0},
       {"a full portrait frame", 1080, 1920, 0},
   };
   TempAssets dir;
