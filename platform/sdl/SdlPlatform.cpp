@@ -1,7 +1,9 @@
 #include "platform/sdl/SdlPlatform.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
 #include <SDL_image.h>
+#endif
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -20,6 +22,39 @@
 #include "platform/sdl/PngWriter.h"
 
 namespace quorbit {
+
+namespace {
+
+// SDL2_image and the readers behind it (TIFF, WebP, JPEG and their codecs) are loaded the first
+// time a PNG is read: the game's own sprites come from pixel files, and the libraries were a
+// good part of a start.
+using ImgLoadFn = SDL_Surface* (*)(const char*);
+ImgLoadFn ImageLoader() {
+#ifdef __EMSCRIPTEN__
+  return IMG_Load;
+#else
+  // Once, whichever thread asks first.
+  static const ImgLoadFn load = [] {
+    void* lib = nullptr;
+    for (const char* name :
+         {"libSDL2_image-2.0.so.0", "libSDL2_image.so", "libSDL2_image-2.0.0.dylib", "SDL2_image.dll"})
+      if ((lib = SDL_LoadObject(name)) != nullptr) break;
+    return lib ? reinterpret_cast<ImgLoadFn>(SDL_LoadFunction(lib, "IMG_Load")) : nullptr;
+  }();
+  return load;
+#endif
+}
+
+SDL_Surface* LoadPng(const std::string& file) {
+  ImgLoadFn load = ImageLoader();
+  if (!load) {
+    SDL_SetError("SDL2_image could not be loaded");
+    return nullptr;
+  }
+  return load(file.c_str());
+}
+
+}  // namespace
 
 namespace {
 
@@ -56,9 +91,9 @@ void RemoveSignalHandlers() {
 // the system's default and the game plays on.
 void SetWindowIcon(SDL_Window* window, const std::string& assets) {
   const std::string file = assets + "/Resources/AppIcon/icon_128.png";
-  SDL_Surface* icon = IMG_Load(file.c_str());
+  SDL_Surface* icon = LoadPng(file);
   if (!icon) {
-    engine::Log::Warning("no window icon: " + file + " (" + IMG_GetError() + ")");
+    engine::Log::Warning("no window icon: " + file + " (" + SDL_GetError() + ")");
     return;
   }
   SDL_SetWindowIcon(window, icon);
@@ -164,7 +199,6 @@ bool SdlPlatform::Init(const PlatformOptions& o, std::string* error) {
     return false;
   }
   mInited = true;
-  IMG_Init(IMG_INIT_PNG);
   if (mWindow) SetWindowIcon(mWindow, mAssets);
   if (TTF_Init() == 0) {
     mTtf = true;
@@ -597,7 +631,7 @@ bool Opaque(SDL_Surface* s) {
 
 SDL_Surface* LoadSprite(const std::string& png) {
   if (SDL_Surface* s = LoadPixelFile(png)) return s;
-  return IMG_Load(png.c_str());
+  return LoadPng(png);
 }
 
 }  // namespace
@@ -615,7 +649,7 @@ std::string SdlPlatform::SpriteFile(const std::string& path) const {
 const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SDL_Surface* s) {
   SpriteTex t;
   if (!s) {
-    engine::Log::Warning("sprite not loaded: " + SpriteFile(path) + " (" + IMG_GetError() + ")");
+    engine::Log::Warning("sprite not loaded: " + SpriteFile(path) + " (" + SDL_GetError() + ")");
   } else if (mHeadless) {
     // Headless each sprite is kept once, as a run-length coded surface: the software renderer
     // blends every pixel of a texture, while such a surface copies opaque runs and skips clear
