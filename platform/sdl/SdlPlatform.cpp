@@ -629,9 +629,10 @@ bool Opaque(SDL_Surface* s) {
   return true;
 }
 
-SDL_Surface* LoadSprite(const std::string& png) {
-  if (SDL_Surface* s = LoadPixelFile(png)) return s;
-  return LoadPng(png);
+SDL_Surface* LoadSprite(const std::string& png, bool& quick) {
+  SDL_Surface* s = LoadPixelFile(png);
+  quick = s != nullptr;
+  return s ? s : LoadPng(png);
 }
 
 }  // namespace
@@ -639,15 +640,18 @@ SDL_Surface* LoadSprite(const std::string& png) {
 const SdlPlatform::SpriteTex& SdlPlatform::Sprite(const std::string& path) {
   auto it = mSprites.find(path);
   if (it != mSprites.end()) return it->second;
-  return AddSprite(path, LoadSprite(SpriteFile(path)));
+  bool quick = false;
+  SDL_Surface* s = LoadSprite(SpriteFile(path), quick);
+  return AddSprite(path, s, quick);
 }
 
 std::string SdlPlatform::SpriteFile(const std::string& path) const {
   return mAssets + "/Resources/Sprite/" + path + ".png";
 }
 
-const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SDL_Surface* s) {
+const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SDL_Surface* s, bool quick) {
   SpriteTex t;
+  t.quick = quick;
   if (!s) {
     engine::Log::Warning("sprite not loaded: " + SpriteFile(path) + " (" + SDL_GetError() + ")");
   } else if (mHeadless) {
@@ -685,10 +689,11 @@ SDL_Texture* SdlPlatform::TextureOf(const SpriteTex& t) {
   return t.texture;
 }
 
-void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
+void SdlPlatform::DecodeNewSprites(const engine::DrawList& list, size_t from) {
   std::vector<const std::string*> fresh;
-  for (const auto& c : list.cmds)
-    if (c.kind == engine::DrawCmd::Kind::Sprite && c.sprite && !mSprites.count(*c.sprite) &&
+  for (size_t i = from; i < list.cmds.size(); ++i)
+    if (const auto& c = list.cmds[i];
+        c.kind == engine::DrawCmd::Kind::Sprite && c.sprite && !mSprites.count(*c.sprite) &&
         std::find_if(fresh.begin(), fresh.end(), [&](const std::string* p) { return *p == *c.sprite; }) ==
             fresh.end())
       fresh.push_back(c.sprite);
@@ -698,10 +703,11 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
       std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
   if (workers < 2) return;
   std::vector<SDL_Surface*> decoded(fresh.size(), nullptr);
+  std::unique_ptr<bool[]> quick(new bool[fresh.size()]());
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next++) < fresh.size();) {
-      decoded[i] = LoadSprite(SpriteFile(*fresh[i]));
+      decoded[i] = LoadSprite(SpriteFile(*fresh[i]), quick[i]);
     }
   };
   std::vector<std::thread> pool;
@@ -715,7 +721,7 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
   // Textures belong to the renderer's thread.
   for (size_t i = 0; i < fresh.size(); ++i) {
     if (decoded[i])
-      AddSprite(*fresh[i], decoded[i]);
+      AddSprite(*fresh[i], decoded[i], quick[i]);
     else
       Sprite(*fresh[i]);  // again here, so the failure is reported with its reason
   }
@@ -800,9 +806,11 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
   mViewW = view.w;
   mViewH = view.h;
 
-  DecodeNewSprites(list);
   size_t still = 0;
   while (still < list.cmds.size() && list.cmds[still].still) ++still;
+  // A kept still layer names pictures it no longer holds (ReleaseStillSprites); a rebuild reads
+  // them as it draws.
+  DecodeNewSprites(list, mStillValid ? still : 0);
   if (still > 0) {
     DrawStill(list, still, m, view);
   } else {
@@ -822,6 +830,26 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
       if (surf) SDL_FreeSurface(surf);
     mPassing.clear();
     mPassingBytes = 0;
+  }
+}
+
+// Pictures that only the still layer shows (the board frame, a screen's background) are needed
+// again only when it is rebuilt; held decoded they were a good part of the memory. Those read
+// from a pixel file are let go and read again then, in a millisecond or two.
+void SdlPlatform::ReleaseStillSprites(const engine::DrawList& list, size_t still) {
+  for (size_t i = 0; i < still; ++i) {
+    const engine::DrawCmd& c = list.cmds[i];
+    if (c.kind != engine::DrawCmd::Kind::Sprite || !c.sprite) continue;
+    auto it = mSprites.find(*c.sprite);
+    if (it == mSprites.end() || !it->second.quick) continue;
+    bool drawnLater = false;
+    for (size_t k = still; k < list.cmds.size() && !drawnLater; ++k)
+      drawnLater = list.cmds[k].kind == engine::DrawCmd::Kind::Sprite && list.cmds[k].sprite &&
+                   *list.cmds[k].sprite == *c.sprite;
+    if (drawnLater) continue;
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.surface) SDL_FreeSurface(it->second.surface);
+    mSprites.erase(it);
   }
 }
 
@@ -921,6 +949,7 @@ void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMa
     mStillValid = SDL_BlitSurface(mSurface, &from, mStillSurface, &whole) == 0;
     SDL_SetSurfaceBlendMode(mSurface, was);
     mStillKey = key;
+    if (mStillValid) ReleaseStillSprites(list, n);
     return;
   }
   // A window: the layer is a render target the size of the output, copied opaque.
@@ -952,6 +981,7 @@ void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMa
     ++mStillBuilds;
     mStillValid = true;
     mStillKey = key;
+    ReleaseStillSprites(list, n);
   }
   if (!mStillTexture) {
     FillView(view);
