@@ -12,8 +12,8 @@ namespace quorbit {
 
 namespace {
 
-// SDL2_mixer and the codec libraries behind it (about thirty) are loaded only when a device is
-// opened: a headless run never plays a sound, and loading them was a third of a start.
+// SDL2_mixer and the codec libraries behind it (fourteen of them) are loaded only when a device
+// is opened: a headless run never plays a sound, and loading them (and their set-up) took 8 ms.
 struct MixerApi {
   decltype(&Mix_Init) Init = nullptr;
   decltype(&Mix_OpenAudio) OpenAudio = nullptr;

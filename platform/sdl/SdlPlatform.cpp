@@ -26,8 +26,8 @@ namespace quorbit {
 namespace {
 
 // SDL2_image and the readers behind it (TIFF, WebP, JPEG and their codecs) are loaded the first
-// time a PNG is read: the game's own sprites come from pixel files, and the libraries were a
-// good part of a start.
+// time a PNG is read: the game's own sprites come from pixel files, and seven libraries fewer at
+// start is a millisecond or two.
 using ImgLoadFn = SDL_Surface* (*)(const char*);
 ImgLoadFn ImageLoader() {
 #ifdef __EMSCRIPTEN__
