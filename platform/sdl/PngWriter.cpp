@@ -3,10 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -33,6 +33,201 @@ void Chunk(std::vector<unsigned char>& out, const char* type, const unsigned cha
   Put32(out, static_cast<uint32_t>(crc));
 }
 
+// One horizontal strip of the picture, compressed on its own: deflate blocks that the strip after
+// it continues, so the strips joined are one zlib stream.
+struct Strip {
+  std::unique_ptr<unsigned char[]> z;
+  size_t used = 0;
+  uLong adler = 1, crc = 0;
+  size_t rawLen = 0;
+  bool ok = false;
+};
+
+// Deflate with the fixed codes, written by hand for speed: after the "up" filter (each byte minus
+// the one above) a screen is mostly runs of one byte (flat areas) or of one pixel (gradients),
+// so matches are sought at a distance of one byte and of one pixel only. About half the time of
+// zlib's fastest level, for files a quarter larger.
+class FixedDeflate {
+ public:
+  explicit FixedDeflate(unsigned char* out) : mOut(out) {}
+
+  void Begin(bool last) {
+    mLast = last;
+    Bits(last ? 1 : 0, 1);
+    Bits(1, 2);  // fixed codes
+  }
+  // Codes in[from, to); matches may look back to in[first] but reach no further than `to`.
+  void Data(const unsigned char* in, size_t first, size_t from, size_t to) {
+    size_t i = from;
+    while (i < to) {
+      size_t run = 0;
+      int dist = 0;
+      if (i >= first + 1) {
+        run = Run(in, i, to, 1);
+        dist = 1;
+      }
+      if (run < 3 && i >= first + 3) {
+        run = Run(in, i, to, 3);
+        dist = 3;
+      }
+      if (run >= 3) {
+        const Code& c = Lengths().at[run];
+        Bits(c.bits, c.n);
+        Bits(dist == 1 ? 0 : Reverse(2, 5), 5);
+        i += run;
+      } else {
+        Literal(in[i++]);
+      }
+    }
+  }
+  void End() {
+    Bits(0, 7);  // end of block
+    if (!mLast) {
+      // An empty stored block brings the stream to a byte boundary, where the next strip starts.
+      Bits(0, 3);
+      Align();
+      Bits(0, 16);
+      Bits(0xffff, 16);
+    }
+    Align();
+    Flush();
+  }
+  size_t Size() const { return mUsed; }
+
+ private:
+  struct Code {
+    uint32_t bits = 0;
+    int n = 0;
+  };
+  struct LengthCodes {
+    Code at[259];
+    LengthCodes() {
+      static const int base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+      static const int extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+      for (int k = 0; k < 29; ++k) {
+        const int sym = 257 + k, top = k + 1 < 29 ? base[k + 1] : 259;
+        const Code c = SymbolCode(sym);
+        for (int len = base[k]; len < top && len <= 258; ++len)
+          at[len] = {c.bits | static_cast<uint32_t>(len - base[k]) << c.n, c.n + extra[k]};
+      }
+    }
+  };
+  static const LengthCodes& Lengths() {
+    static const LengthCodes table;
+    return table;
+  }
+  static uint32_t Reverse(uint32_t code, int n) {
+    uint32_t r = 0;
+    for (int i = 0; i < n; ++i) r |= ((code >> i) & 1u) << (n - 1 - i);
+    return r;
+  }
+  static Code SymbolCode(int sym) {
+    if (sym < 144) return {Reverse(0x30 + sym, 8), 8};
+    if (sym < 256) return {Reverse(0x190 + sym - 144, 9), 9};
+    if (sym < 280) return {Reverse(sym - 256, 7), 7};
+    return {Reverse(0xc0 + sym - 280, 8), 8};
+  }
+  // How many bytes from `i` on repeat the ones `dist` before them, eight at a time.
+  static size_t Run(const unsigned char* in, size_t i, size_t n, size_t dist) {
+    const size_t most = std::min<size_t>(258, n - i);
+    size_t k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; k + 8 <= most; k += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, in + i + k, 8);
+        std::memcpy(&b, in + i + k - dist, 8);
+        if (a != b) return k + static_cast<size_t>(std::countr_zero(a ^ b) / 8);
+      }
+    }
+    while (k < most && in[i + k] == in[i + k - dist]) ++k;
+    return k;
+  }
+  void Literal(unsigned char b) {
+    static const struct Table {
+      Code at[256];
+      Table() {
+        for (int v = 0; v < 256; ++v) at[v] = SymbolCode(v);
+      }
+    } literals;
+    Bits(literals.at[b].bits, literals.at[b].n);
+  }
+  void Bits(uint32_t bits, int n) {
+    mAcc |= static_cast<uint64_t>(bits) << mCount;
+    mCount += n;
+    if (mCount >= 32) {
+      for (int k = 0; k < 4; ++k) mOut[mUsed++] = static_cast<unsigned char>(mAcc >> (8 * k));
+      mAcc >>= 32;
+      mCount -= 32;
+    }
+  }
+  void Align() {
+    if (mCount % 8) Bits(0, 8 - mCount % 8);
+  }
+  void Flush() {
+    while (mCount > 0) {
+      mOut[mUsed++] = static_cast<unsigned char>(mAcc);
+      mAcc >>= 8;
+      mCount -= 8;
+    }
+    mCount = 0;
+  }
+
+  unsigned char* mOut;
+  bool mLast = false;
+  size_t mUsed = 0;
+  uint64_t mAcc = 0;
+  int mCount = 0;
+};
+
+void CompressStrip(Strip& out, const uint32_t* argb, int width, int pitchBytes, int y0, int y1, bool last) {
+  const size_t rowBytes = 1 + size_t(width) * 3;
+  out.rawLen = rowBytes * size_t(y1 - y0);
+  // A few rows at a time, so that they are still in the cache when summed and coded, and little
+  // memory is taken: matches look back three bytes at most, which are kept in front of the rows.
+  constexpr int kRowsAtATime = 16;
+  constexpr size_t kKept = 8;
+  std::vector<unsigned char> buf(kKept + rowBytes * kRowsAtATime);
+  // At most nine bits a byte, and the block's frame; only what is written is touched.
+  out.z.reset(new (std::nothrow) unsigned char[out.rawLen + out.rawLen / 8 + 64]);
+  if (!out.z) return;
+  FixedDeflate d(out.z.get());
+  d.Begin(last);
+  uLong adler = adler32(0L, Z_NULL, 0);
+  size_t first = kKept;
+  for (int c0 = y0; c0 < y1; c0 += kRowsAtATime) {
+    const int c1 = std::min(y1, c0 + kRowsAtATime);
+    // Each byte minus the one above it, straight from the two rows of the frame.
+    for (int y = c0; y < c1; ++y) {
+      const auto* cur = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(argb) +
+                                                          size_t(y) * pitchBytes);
+      const auto* up =
+          y > 0 ? reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(cur) - pitchBytes)
+                : nullptr;
+      unsigned char* f = buf.data() + kKept + rowBytes * size_t(y - c0);
+      f[0] = 2;
+      for (int x = 0; x < width; ++x) {
+        const uint32_t p = cur[x], q = up ? up[x] : 0;
+        f[1 + 3 * x] = static_cast<unsigned char>((p >> 16) - (q >> 16));
+        f[2 + 3 * x] = static_cast<unsigned char>((p >> 8) - (q >> 8));
+        f[3 + 3 * x] = static_cast<unsigned char>(p - q);
+      }
+    }
+    const size_t to = kKept + rowBytes * size_t(c1 - c0);
+    adler = adler32_z(adler, buf.data() + kKept, to - kKept);
+    d.Data(buf.data(), first, kKept, to);
+    // The last bytes stay in front for the next rows' matches.
+    std::memmove(buf.data(), buf.data() + to - kKept, kKept);
+    first = to - kKept >= first ? 0 : first - (to - kKept);
+  }
+  d.End();
+  out.adler = adler;
+  out.used = d.Size();
+  out.crc = crc32_z(crc32(0L, Z_NULL, 0), out.z.get(), out.used);
+  out.ok = true;
+}
+
 }  // namespace
 
 bool WritePngRgb(const std::string& path, const uint32_t* argb, int width, int height, int pitchBytes,
@@ -41,118 +236,69 @@ bool WritePngRgb(const std::string& path, const uint32_t* argb, int width, int h
     if (error) *error = "empty frame";
     return false;
   }
-  // Stored (uncompressed) deflate blocks: a screenshot is written in a few milliseconds, where
-  // even the fastest compression level took most of the time. Rows use filter type 0. The rows,
-  // their Adler-32 and the chunk's CRC are made in parallel parts and combined.
+  // Strips compressed side by side and joined; their Adler-32 and CRC are combined. Stored
+  // blocks were slower in the end: writing 6 MB took longer than compressing it to a tenth.
   const size_t rowBytes = 1 + size_t(width) * 3;
   const size_t rawBytes = rowBytes * size_t(height);
-  constexpr size_t kBlock = 65535;
-  const size_t blocks = (rawBytes + kBlock - 1) / kBlock;
-  const size_t zBytes = 2 + blocks * 5 + rawBytes + 4;
-  std::unique_ptr<unsigned char[]> z(new (std::nothrow) unsigned char[zBytes]);
-  if (!z) {
-    if (error) *error = "no memory for the frame";
-    return false;
-  }
-  // Raw byte i lies after the zlib header and the headers of its block and those before it.
-  auto zAt = [&](size_t i) { return z.get() + 2 + 5 * (i / kBlock + 1) + i; };
-  z[0] = 0x78;  // deflate, 32 KiB window
-  z[1] = 0x01;  // no dictionary, fastest; 0x7801 is a multiple of 31
-  for (size_t b = 0; b < blocks; ++b) {
-    unsigned char* h = z.get() + 2 + b * (kBlock + 5);
-    const size_t n = b + 1 < blocks ? kBlock : rawBytes - b * kBlock;
-    h[0] = b + 1 == blocks ? 1 : 0;
-    h[1] = static_cast<unsigned char>(n);
-    h[2] = static_cast<unsigned char>(n >> 8);
-    h[3] = static_cast<unsigned char>(~n);
-    h[4] = static_cast<unsigned char>(~n >> 8);
-  }
-
-  unsigned parts = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4);
-  if (rawBytes < (1u << 20)) parts = 1;
+  unsigned parts = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 12);
+  parts = std::min<unsigned>(parts, static_cast<unsigned>(std::max<size_t>(1, rawBytes / (192u << 10))));
+  parts = std::min<unsigned>(parts, static_cast<unsigned>(height));
 #ifdef __EMSCRIPTEN__
   // No threads there, and its zlib was built with another width of z_off_t than its header
-  // says, so the combine calls would not even link: one part, checksummed whole.
+  // says, so the combine calls would not even link: one strip, checksummed whole.
   parts = 1;
 #endif
-  std::vector<uLong> adlers(parts), crcs(parts);
-  std::vector<size_t> rawLens(parts), zLens(parts);
-  auto rowsPart = [&](unsigned k) {
+  std::vector<Strip> strips(parts);
+  auto work = [&](unsigned k) {
     const int y0 = static_cast<int>(int64_t(height) * k / parts),
               y1 = static_cast<int>(int64_t(height) * (k + 1) / parts);
-    std::vector<unsigned char> row(rowBytes);
-    uLong adler = adler32(0L, Z_NULL, 0);
-    for (int y = y0; y < y1; ++y) {
-      const uint32_t* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const unsigned char*>(argb) +
-                                                              size_t(y) * pitchBytes);
-      unsigned char* dst = row.data();
-      dst[0] = 0;
-      for (int x = 0; x < width; ++x) {
-        uint32_t p = src[x];
-        dst[1 + 3 * x] = static_cast<unsigned char>(p >> 16);
-        dst[2 + 3 * x] = static_cast<unsigned char>(p >> 8);
-        dst[3 + 3 * x] = static_cast<unsigned char>(p);
-      }
-      adler = adler32_z(adler, dst, rowBytes);
-      // The row, split where a block header interrupts it.
-      for (size_t done = 0, i = rowBytes * size_t(y); done < rowBytes;) {
-        const size_t n = std::min(rowBytes - done, kBlock - i % kBlock);
-        std::memcpy(zAt(i), dst + done, n);
-        done += n;
-        i += n;
-      }
-    }
-    adlers[k] = adler;
-    rawLens[k] = rowBytes * size_t(y1 - y0);
+    CompressStrip(strips[k], argb, width, pitchBytes, y0, y1, k + 1 == parts);
   };
-  auto crcPart = [&](unsigned k) {
-    const size_t from = zBytes * k / parts, to = zBytes * (k + 1) / parts;
-    crcs[k] = crc32_z(crc32(0L, Z_NULL, 0), z.get() + from, to - from - (k + 1 == parts ? 4 : 0));
-    zLens[k] = to - from - (k + 1 == parts ? 4 : 0);
-  };
-  auto inParts = [&](const std::function<void(unsigned)>& fn) {
+  {
     std::vector<std::thread> pool;
     unsigned k = 1;
     try {
-      for (; k < parts; ++k) pool.emplace_back(fn, k);
+      for (; k < parts; ++k) pool.emplace_back(work, k);
     } catch (const std::system_error&) {
       // No threads to be had: this one does the rest.
     }
-    for (unsigned rest = k; rest < parts; ++rest) fn(rest);
-    fn(0);
+    for (unsigned rest = k; rest < parts; ++rest) work(rest);
+    work(0);
     for (auto& t : pool) t.join();
-  };
-  inParts(rowsPart);
-  uLong adler = adlers[0];
+  }
+  size_t zBytes = 2 + 4;
+  uLong adler = strips[0].adler;
+  for (unsigned k = 0; k < parts; ++k) {
+    if (!strips[k].ok) {
+      if (error) *error = "no memory for the frame";
+      return false;
+    }
+    zBytes += strips[k].used;
 #ifndef __EMSCRIPTEN__
-  for (unsigned k = 1; k < parts; ++k)
-    adler = adler32_combine(adler, adlers[k], static_cast<z_off_t>(rawLens[k]));
+    if (k > 0) adler = adler32_combine(adler, strips[k].adler, static_cast<z_off_t>(strips[k].rawLen));
 #endif
-  unsigned char* tail = z.get() + zBytes - 4;
-  tail[0] = static_cast<unsigned char>(adler >> 24);
-  tail[1] = static_cast<unsigned char>(adler >> 16);
-  tail[2] = static_cast<unsigned char>(adler >> 8);
-  tail[3] = static_cast<unsigned char>(adler);
-#ifndef __EMSCRIPTEN__
-  inParts(crcPart);
-#endif
+  }
+  const unsigned char zHead[2] = {0x78, 0x01};  // deflate, 32 KiB window, fastest; a multiple of 31
+  const unsigned char zTail[4] = {static_cast<unsigned char>(adler >> 24),
+                                  static_cast<unsigned char>(adler >> 16),
+                                  static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
   std::vector<unsigned char> head = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   std::vector<unsigned char> ihdr;
   Put32(ihdr, width);
   Put32(ihdr, height);
   ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, standard filters, no interlace
   Chunk(head, "IHDR", ihdr.data(), ihdr.size());
-  // The image data is written from where it lies; only its chunk frame is built here.
+  // The image data is written from where the strips lie; only its chunk frame is built here.
   Put32(head, static_cast<uint32_t>(zBytes));
   head.insert(head.end(), {'I', 'D', 'A', 'T'});
   uLong crc = crc32(0L, head.data() + head.size() - 4, 4);
+  crc = crc32_z(crc, zHead, 2);
 #ifdef __EMSCRIPTEN__
-  (void)crcPart;
-  crc = crc32_z(crc, z.get(), zBytes - 4);
+  for (const Strip& s : strips) crc = crc32_z(crc, s.z.get(), s.used);
 #else
-  for (unsigned k = 0; k < parts; ++k) crc = crc32_combine(crc, crcs[k], static_cast<z_off_t>(zLens[k]));
+  for (const Strip& s : strips) crc = crc32_combine(crc, s.crc, static_cast<z_off_t>(s.used));
 #endif
-  crc = crc32_z(crc, tail, 4);
+  crc = crc32_z(crc, zTail, 4);
   std::vector<unsigned char> foot;
   Put32(foot, static_cast<uint32_t>(crc));
   Chunk(foot, "IEND", nullptr, 0);
@@ -161,9 +307,9 @@ bool WritePngRgb(const std::string& path, const uint32_t* argb, int width, int h
     if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() &&
-            std::fwrite(z.get(), 1, zBytes, f) == zBytes &&
-            std::fwrite(foot.data(), 1, foot.size(), f) == foot.size();
+  bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size() && std::fwrite(zHead, 1, 2, f) == 2;
+  for (const Strip& s : strips) ok = ok && std::fwrite(s.z.get(), 1, s.used, f) == s.used;
+  ok = ok && std::fwrite(zTail, 1, 4, f) == 4 && std::fwrite(foot.data(), 1, foot.size(), f) == foot.size();
   ok = (std::fclose(f) == 0) && ok;
   if (!ok && error) *error = "cannot write " + path;
   return ok;

@@ -1,13 +1,16 @@
 #include "platform/sdl/SdlPlatform.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
 #include <SDL_image.h>
+#endif
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -20,9 +23,43 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/PixelFile.h"
 #include "platform/sdl/PngWriter.h"
 
 namespace quorbit {
+
+namespace {
+
+// SDL2_image and the readers behind it (TIFF, WebP, JPEG and their codecs) are loaded the first
+// time a PNG is read: the game's own sprites come from pixel files, and seven libraries fewer at
+// start is a millisecond or two.
+using ImgLoadFn = SDL_Surface* (*)(const char*);
+ImgLoadFn ImageLoader() {
+#ifdef __EMSCRIPTEN__
+  return IMG_Load;
+#else
+  // Once, whichever thread asks first.
+  static const ImgLoadFn load = [] {
+    void* lib = nullptr;
+    for (const char* name :
+         {"libSDL2_image-2.0.so.0", "libSDL2_image.so", "libSDL2_image-2.0.0.dylib", "SDL2_image.dll"})
+      if ((lib = SDL_LoadObject(name)) != nullptr) break;
+    return lib ? reinterpret_cast<ImgLoadFn>(SDL_LoadFunction(lib, "IMG_Load")) : nullptr;
+  }();
+  return load;
+#endif
+}
+
+SDL_Surface* LoadPng(const std::string& file) {
+  ImgLoadFn load = ImageLoader();
+  if (!load) {
+    SDL_SetError("SDL2_image could not be loaded");
+    return nullptr;
+  }
+  return load(file.c_str());
+}
+
+}  // namespace
 
 namespace {
 
@@ -65,9 +102,9 @@ void SetWindowIcon(SDL_Window* window, const std::string& assets) {
   return;
 #endif
   const std::string file = assets + "/Resources/AppIcon/icon_128.png";
-  SDL_Surface* icon = IMG_Load(file.c_str());
+  SDL_Surface* icon = LoadPng(file);
   if (!icon) {
-    engine::Log::Warning("no window icon: " + file + " (" + IMG_GetError() + ")");
+    engine::Log::Warning("no window icon: " + file + " (" + SDL_GetError() + ")");
     return;
   }
   SDL_SetWindowIcon(window, icon);
@@ -173,7 +210,6 @@ bool SdlPlatform::Init(const PlatformOptions& o, std::string* error) {
     return false;
   }
   mInited = true;
-  IMG_Init(IMG_INIT_PNG);
   if (mWindow) SetWindowIcon(mWindow, mAssets);
   if (TTF_Init() == 0) {
     mTtf = true;
@@ -635,20 +671,69 @@ void SdlPlatform::HandleEvent(const SDL_Event& ev, engine::Engine& e, bool& quit
 
 // ---- drawing ----
 
+namespace {
+
+// The pixel file the asset generator writes beside a sprite's PNG, decoded without zlib; null
+// when there is none (a hand-made picture, the browser's copy) or it cannot be read, and the PNG
+// is read instead.
+SDL_Surface* LoadPixelFile(const std::string& png) {
+  const std::string path = png.substr(0, png.size() - 4) + ".qpx";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  std::vector<unsigned char> data;
+  unsigned char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) data.insert(data.end(), buf, buf + n);
+  std::fclose(f);
+  int w = 0, h = 0;
+  SDL_Surface* s = nullptr;
+  if (engine::PixelFile::Size(data.data(), data.size(), w, h))
+    s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (s && !engine::PixelFile::Decode(data.data(), data.size(), static_cast<unsigned char*>(s->pixels),
+                                      s->pitch)) {
+    SDL_FreeSurface(s);
+    s = nullptr;
+  }
+  if (!s) engine::Log::Warning("damaged pixel file " + path + "; reading the PNG instead");
+  return s;
+}
+
+// Whether every pixel of a freshly decoded picture is opaque; false for formats without alpha
+// bytes to look at, which keep the usual path.
+bool Opaque(SDL_Surface* s) {
+  if (s->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(s)) return false;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const unsigned char*>(s->pixels) + size_t(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x)
+      if (row[4 * x + 3] != 255) return false;
+  }
+  return true;
+}
+
+SDL_Surface* LoadSprite(const std::string& png, bool& quick) {
+  SDL_Surface* s = LoadPixelFile(png);
+  quick = s != nullptr;
+  return s ? s : LoadPng(png);
+}
+
+}  // namespace
+
 const SdlPlatform::SpriteTex& SdlPlatform::Sprite(const std::string& path) {
   auto it = mSprites.find(path);
   if (it != mSprites.end()) return it->second;
-  return AddSprite(path, IMG_Load(SpriteFile(path).c_str()));
+  bool quick = false;
+  SDL_Surface* s = LoadSprite(SpriteFile(path), quick);
+  return AddSprite(path, s, quick);
 }
 
 std::string SdlPlatform::SpriteFile(const std::string& path) const {
   return mAssets + "/Resources/Sprite/" + path + ".png";
 }
 
-const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SDL_Surface* s) {
+const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SDL_Surface* s, bool quick) {
   SpriteTex t;
+  t.quick = quick;
   if (!s) {
-    engine::Log::Warning("sprite not loaded: " + SpriteFile(path) + " (" + IMG_GetError() + ")");
+    engine::Log::Warning("sprite not loaded: " + SpriteFile(path) + " (" + SDL_GetError() + ")");
   } else if (mSurface) {
     // Headless each sprite is kept once, as a run-length coded surface: the software renderer
     // blends every pixel of a texture, while such a surface copies opaque runs and skips clear
@@ -659,8 +744,11 @@ const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SD
     // As decoded: run-length coding encodes it in the frame's format at the first copy anyway.
     t.surface = s;
     if (t.surface) {
-      SDL_SetSurfaceBlendMode(t.surface, SDL_BLENDMODE_BLEND);
-      SDL_SetSurfaceRLE(t.surface, 1);
+      // An opaque picture (a screen background) is copied row by row: coding its runs at the
+      // first copy cost more than every copy of it saves, and blending opaque pixels changes nothing.
+      const bool opaque = Opaque(t.surface);
+      SDL_SetSurfaceBlendMode(t.surface, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceRLE(t.surface, opaque ? 0 : 1);
     }
   } else {
     t.texture = SDL_CreateTextureFromSurface(mRenderer, s);
@@ -681,10 +769,11 @@ SDL_Texture* SdlPlatform::TextureOf(const SpriteTex& t) {
   return t.texture;
 }
 
-void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
+void SdlPlatform::DecodeNewSprites(const engine::DrawList& list, size_t from) {
   std::vector<const std::string*> fresh;
-  for (const auto& c : list.cmds)
-    if (c.kind == engine::DrawCmd::Kind::Sprite && c.sprite && !mSprites.count(*c.sprite) &&
+  for (size_t i = from; i < list.cmds.size(); ++i)
+    if (const auto& c = list.cmds[i];
+        c.kind == engine::DrawCmd::Kind::Sprite && c.sprite && !mSprites.count(*c.sprite) &&
         std::find_if(fresh.begin(), fresh.end(), [&](const std::string* p) { return *p == *c.sprite; }) ==
             fresh.end())
       fresh.push_back(c.sprite);
@@ -694,10 +783,11 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
       std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
   if (workers < 2) return;
   std::vector<SDL_Surface*> decoded(fresh.size(), nullptr);
+  std::unique_ptr<bool[]> quick(new bool[fresh.size()]());
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next++) < fresh.size();) {
-      decoded[i] = IMG_Load(SpriteFile(*fresh[i]).c_str());
+      decoded[i] = LoadSprite(SpriteFile(*fresh[i]), quick[i]);
     }
   };
   std::vector<std::thread> pool;
@@ -711,7 +801,7 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list) {
   // Textures belong to the renderer's thread.
   for (size_t i = 0; i < fresh.size(); ++i) {
     if (decoded[i])
-      AddSprite(*fresh[i], decoded[i]);
+      AddSprite(*fresh[i], decoded[i], quick[i]);
     else
       Sprite(*fresh[i]);  // again here, so the failure is reported with its reason
   }
@@ -800,9 +890,11 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
   mClip[0] = view.x, mClip[1] = view.y, mClip[2] = view.w, mClip[3] = view.h;
   mClipped = false;
 
-  DecodeNewSprites(list);
   size_t still = 0;
   while (still < list.cmds.size() && list.cmds[still].still) ++still;
+  // A kept still layer names pictures it no longer holds (ReleaseStillSprites); a rebuild reads
+  // them as it draws.
+  DecodeNewSprites(list, mStillValid ? still : 0);
   if (still > 0) {
     DrawStill(list, still, m, view);
   } else {
@@ -822,6 +914,26 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
       if (surf) SDL_FreeSurface(surf);
     mPassing.clear();
     mPassingBytes = 0;
+  }
+}
+
+// Pictures that only the still layer shows (the board frame, a screen's background) are needed
+// again only when it is rebuilt; held decoded they were a good part of the memory. Those read
+// from a pixel file are let go and read again then, in a millisecond or two.
+void SdlPlatform::ReleaseStillSprites(const engine::DrawList& list, size_t still) {
+  for (size_t i = 0; i < still; ++i) {
+    const engine::DrawCmd& c = list.cmds[i];
+    if (c.kind != engine::DrawCmd::Kind::Sprite || !c.sprite) continue;
+    auto it = mSprites.find(*c.sprite);
+    if (it == mSprites.end() || !it->second.quick) continue;
+    bool drawnLater = false;
+    for (size_t k = still; k < list.cmds.size() && !drawnLater; ++k)
+      drawnLater = list.cmds[k].kind == engine::DrawCmd::Kind::Sprite && list.cmds[k].sprite &&
+                   *list.cmds[k].sprite == *c.sprite;
+    if (drawnLater) continue;
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.surface) SDL_FreeSurface(it->second.surface);
+    mSprites.erase(it);
   }
 }
 
@@ -921,6 +1033,7 @@ void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMa
     mStillValid = SDL_BlitSurface(mSurface, &from, mStillSurface, &whole) == 0;
     SDL_SetSurfaceBlendMode(mSurface, was);
     mStillKey = key;
+    if (mStillValid) ReleaseStillSprites(list, n);
     return;
   }
   // A window: the layer is a render target the size of the output, copied opaque.
@@ -952,6 +1065,7 @@ void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMa
     ++mStillBuilds;
     mStillValid = true;
     mStillKey = key;
+    ReleaseStillSprites(list, n);
   }
   if (!mStillTexture) {
     FillView(view);

@@ -114,12 +114,15 @@ class SdlPlatform {
   size_t KeptCopies() const { return mScaled.size() + mQuarters.size() + mMasks.size(); }
   // How often the still layer (the leading commands marked still) was composed anew.
   uint64_t StillLayerBuilds() const { return mStillBuilds; }
+  // Sprites held decoded (as a surface or a texture).
+  size_t KeptSprites() const { return mSprites.size(); }
 
  private:
   struct SpriteTex {
     SDL_Texture* texture = nullptr;  // window: the sprite; headless: made when first needed
     SDL_Surface* surface = nullptr;  // headless: the sprite, run-length coded for plain blits
     int w = 0, h = 0;                // both null: missing, reported once
+    bool quick = false;              // read from its pixel file: cheap to read again
   };
   SDL_Texture* TextureOf(const SpriteTex& t);
   bool InitWindow(const PlatformOptions& o, std::string* error);
@@ -137,9 +140,10 @@ class SdlPlatform {
   const SpriteTex& Sprite(const std::string& path);
   std::string SpriteFile(const std::string& path) const;
   // Takes the decoded image (nullptr: not loaded, reported) and keeps its texture.
-  const SpriteTex& AddSprite(const std::string& path, SDL_Surface* decoded);
+  const SpriteTex& AddSprite(const std::string& path, SDL_Surface* decoded, bool quick = false);
+  void ReleaseStillSprites(const engine::DrawList& list, size_t still);
   // Decodes, on several threads where there are any, the images this frame draws for the first time.
-  void DecodeNewSprites(const engine::DrawList& list);
+  void DecodeNewSprites(const engine::DrawList& list, size_t from);
   // Headless: a sprite pre-scaled to a pixel size, kept for the next frames (nullptr on failure).
   SDL_Surface* Scaled(const std::string& path, const SpriteTex& t, int w, int h);
   // The same, kept plain (not run-length coded) for copies with a passing opacity: a fade or a

@@ -10,6 +10,9 @@ from=$1 to=$2 icons=$3
 rm -rf "$to.tmp" "$icons.tmp"
 cp -r "$from" "$to.tmp"
 rm -f "$to.tmp"/*.stamp
+# The pixel files beside the sprites are for a quick start from a local disk; the download keeps
+# the smaller PNGs, which the game reads when no pixel file is there.
+find "$to.tmp" -name '*.qpx' -delete
 if command -v pngquant >/dev/null; then
   find "$to.tmp" -name '*.png' -print0 |
     xargs -0 -r -P "$(nproc)" -n 8 pngquant --quality=90-100 --speed 1 --skip-if-larger --strip --force --ext .png ||

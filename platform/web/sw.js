@@ -56,9 +56,14 @@ self.addEventListener('activate', (event) => {
 // only window, so its next start (a reload, the app opened again) is the new build.
 self.addEventListener('message', (event) => {
   if (event.data !== 'take-over-when-alone') return;
+  // A window just closed may still be counted for a moment (a start right after the last one
+  // closed, a slow machine): look again for a few seconds before leaving it to a later start.
   event.waitUntil((async () => {
-    const windows = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
-    if (windows.length <= 1) await self.skipWaiting();
+    for (let tries = 0; tries < 20; ++tries) {
+      const windows = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
+      if (windows.length <= 1) return self.skipWaiting();
+      await new Promise((r) => setTimeout(r, 250));
+    }
   })());
 });
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/Drawables.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/PixelFile.h"
 #include "platform/sdl/MixerAudio.h"
 #include "platform/sdl/PngWriter.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -223,6 +225,74 @@ TEST_F(PlatformTest, SpritesAreStretchedTintedAndLaterCommandsDrawOnTop) {
   EXPECT_TRUE(Near(f->At(300, 300), ToRgb(kGreen)));
   EXPECT_TRUE(Near(f->At(300, -300), {128, 128, 128}, 3));  // half alpha over black
   EXPECT_TRUE(Near(f->At(-300, 0), ToRgb(kGreen)));         // the rect drawn after the sprite
+}
+
+// A sprite's pixel file, when there is one, is what is drawn; a damaged one is passed over for
+// the PNG, with a warning.
+TEST_F(PlatformTest, SpritesComeFromTheirPixelFileOrFromThePngWhenItIsDamaged) {
+  Start(540, 960);
+  const std::string spr = assets.Path() + "/Resources/Sprite/Test/";
+  auto writePixels = [](const std::string& file, uint32_t rgba, size_t keep) {
+    std::vector<unsigned char> px(size_t(8) * 8 * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(rgba >> (8 * (i % 4)));
+    std::vector<unsigned char> data = engine::PixelFile::Encode(px.data(), 8, 8);
+    data.resize(std::min(keep, data.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  };
+  WritePng(spr + "Both.png", 8, 8, [](int, int) { return SDL_Color{255, 0, 0, 255}; });
+  writePixels(spr + "Both.qpx", 0xffff0000u, SIZE_MAX);  // blue
+  WritePng(spr + "Damaged.png", 8, 8, [](int, int) { return SDL_Color{0, 255, 0, 255}; });
+  writePixels(spr + "Damaged.qpx", 0xffff0000u, 13);  // its header and the first op only
+  std::string both = "Test/Both", damaged = "Test/Damaged";
+  auto f = Draw({SpriteCmd(both, -200, 0, 200, 200), SpriteCmd(damaged, 200, 0, 200, 200)});
+  EXPECT_TRUE(Near(f->At(-200, 0), ToRgb(kBlue)));
+  EXPECT_TRUE(Near(f->At(200, 0), ToRgb(kGreen)));
+  EXPECT_TRUE(HasLog("damaged pixel file"));
+}
+
+// A picture only the still layer shows is let go once the layer holds it, and read again (from
+// its pixel file) when the layer is rebuilt; one the rest of the frame draws too is kept.
+TEST_F(PlatformTest, PicturesOnlyTheStillLayerShowsAreLetGoUntilItIsRebuilt) {
+  Start(540, 960);
+  const std::string spr = assets.Path() + "/Resources/Sprite/Test/";
+  auto writePixels = [](const std::string& file, uint32_t rgba) {
+    std::vector<unsigned char> px(size_t(8) * 8 * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>(rgba >> (8 * (i % 4)));
+    std::vector<unsigned char> data = engine::PixelFile::Encode(px.data(), 8, 8);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  };
+  writePixels(spr + "Backdrop.qpx", 0xffff0000u);  // blue
+  writePixels(spr + "Shared.qpx", 0xff00ff00u);    // green
+  std::string backdrop = "Test/Backdrop", shared = "Test/Shared";
+  auto still = [](DrawCmd c) {
+    c.still = true;
+    return c;
+  };
+  auto frame = [&](float backdropX) {
+    return std::vector<DrawCmd>{still(SpriteCmd(backdrop, backdropX, 0, 200, 200)),
+                                still(SpriteCmd(shared, 0, 400, 100, 100)),
+                                SpriteCmd(shared, 0, -400, 100, 100)};
+  };
+  const uint64_t builds = platform.StillLayerBuilds();
+  auto f = Draw(frame(-200));
+  EXPECT_EQ(platform.StillLayerBuilds(), builds + 1);
+  EXPECT_EQ(platform.KeptSprites(), 1u) << "only the picture drawn outside the layer is kept";
+  EXPECT_TRUE(Near(f->At(-200, 0), ToRgb(kBlue)));
+  EXPECT_TRUE(Near(f->At(0, 400), ToRgb(kGreen)));
+  // The same layer again: copied as it is, nothing read again.
+  f = Draw(frame(-200));
+  EXPECT_EQ(platform.StillLayerBuilds(), builds + 1);
+  EXPECT_EQ(platform.KeptSprites(), 1u);
+  EXPECT_TRUE(Near(f->At(-200, 0), ToRgb(kBlue)));
+  EXPECT_TRUE(Near(f->At(0, -400), ToRgb(kGreen)));
+  // The layer changes: its picture is read again and shows at its new place.
+  f = Draw(frame(200));
+  EXPECT_EQ(platform.StillLayerBuilds(), builds + 2);
+  EXPECT_TRUE(Near(f->At(200, 0), ToRgb(kBlue)));
+  EXPECT_TRUE(Near(f->At(-200, 0), {0, 0, 0}));
+  EXPECT_EQ(platform.KeptSprites(), 1u);
 }
 
 // Sprites shown at their own pixel size take a different path to the surface than scaled ones;

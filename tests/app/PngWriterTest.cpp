@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,61 @@ struct PngCase {
   int padPixels;  // extra pixels at the end of each source row
 };
 
+// A game-like frame: a vertical gradient, flat tiles, a few noisy spots where strips meet.
+uint32_t Scene(int x, int y) {
+  if ((x / 90 + y / 90) % 3 == 0) return 0xff000000u | (static_cast<uint32_t>(y / 8 % 256) << 8) | 0x20u;
+  if (y % 479 < 3) return Noise(x, y);
+  return 0xff000000u | (static_cast<uint32_t>(40 + y / 12) << 16) | (static_cast<uint32_t>(x % 200) << 8) |
+         0x90u;
+}
+
+// Reads `file` back as ARGB and counts the pixels that differ from `want`.
+int WrongPixels(const std::string& file, const std::vector<uint32_t>& want, int w, int h, int stride) {
+  SDL_Surface* raw = IMG_Load(file.c_str());
+  EXPECT_NE(raw, nullptr) << IMG_GetError();
+  if (!raw) return -1;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  if (!s || s->w != w || s->h != h) {
+    ADD_FAILURE() << "the picture came back at another size";
+    if (s) SDL_FreeSurface(s);
+    return -1;
+  }
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x] !=
+          want[size_t(y) * stride + x])
+        ++wrong;
+  SDL_FreeSurface(s);
+  return wrong;
+}
+
+// A screenshot of a real screen is mostly flat colour and gradients: it is written compressed,
+// in parts that join into one valid stream, and still decodes to every pixel.
+TEST(PngWriterTest, GameLikeFramesAreWrittenCompressedAndDecodeExactly) {
+  const PngCase cases[] = {
+      {"a small frame, written in one part", 120, 90, 0},
+      {"a portrait frame, written in parts", 540, 960, 0},
+      {"a full portrait frame with padded rows", 1080, 1920, 3},
+  };
+  TempAssets dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int stride = c.w + c.padPixels;
+    std::vector<uint32_t> px(size_t(stride) * c.h, 0xdeadbeefu);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) px[size_t(y) * stride + x] = Scene(x, y);
+    const std::string file = dir.Path() + "/scene.png";
+    std::string err;
+    ASSERT_TRUE(quorbit::WritePngRgb(file, px.data(), c.w, c.h, stride * 4, &err)) << err;
+    const double rawBytes = 3.0 * c.w * c.h;
+    EXPECT_LT(static_cast<double>(std::filesystem::file_size(file)), rawBytes / 4)
+        << "a frame of flat colour and gradients is barely compressed";
+    EXPECT_EQ(WrongPixels(file, px, c.w, c.h, stride), 0);
+  }
+}
+
 // Decoding a written frame gives back every pixel of it.
 TEST(PngWriterTest, WrittenFramesDecodeBackToTheSamePixels) {
   const PngCase cases[] = {
@@ -34,6 +90,7 @@ TEST(PngWriterTest, WrittenFramesDecodeBackToTheSamePixels) {
       {"exactly two full stored blocks", 28, 1542, 0},
       {"many blocks, rows split across blocks", 301, 250, 0},
       {"source rows longer than the picture", 97, 64, 5},
+      {"a column one pixel wide, its last row coded alone", 1, 1009, 0},
       {"a full portrait frame", 1080, 1920, 0},
   };
   TempAssets dir;

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "Assets.h"
+#include "engine/PixelFile.h"
 
 namespace assetgen {
 
@@ -33,6 +34,12 @@ std::string Output::Prepare(const std::string& rel) {
 
 void Output::Png(const std::string& rel, const Canvas& c) {
   SavePng(c, Prepare(rel));
+  // Beside each sprite its pixel file, which the game reads many times faster than the PNG.
+  if (rel.rfind("Sprite/", 0) == 0 && rel.size() > 4 && rel.compare(rel.size() - 4, 4, ".png") == 0) {
+    std::vector<unsigned char> px = c.ToRgba8();
+    Bytes(rel.substr(0, rel.size() - 4) + ".qpx",
+          engine::PixelFile::Encode(px.data(), c.Width(), c.Height()));
+  }
   if (keep) {
     std::lock_guard<std::mutex> hold(mLock);
     mKept.emplace_back(rel, c);
