@@ -35,7 +35,10 @@ self.addEventListener('install', (event) => {
       await Promise.all(BUILD.files.map((f, i) => cache.put(scoped(f.url), responses[i])));
     } catch (e) {
       await caches.delete(CACHE);
-      console.warn(`quorbit: build ${BUILD.version} not stored: ${e.message}`);
+      const why = `quorbit: build ${BUILD.version} not stored: ${e.message}`;
+      console.warn(why);
+      // Said in the pages too, whose console a player or a test can read.
+      for (const c of await self.clients.matchAll({ includeUncontrolled: true })) c.postMessage(why);
       throw e;
     }
   })());
