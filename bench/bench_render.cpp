@@ -163,9 +163,9 @@ void PopupFrame(benchmark::State& state, int w, int h, bool moving) {
       for (size_t i = first; i < still.cmds.size(); ++i) {
         engine::DrawCmd& c = scene.list.cmds[i];
         c = still.cmds[i];
-        if (!getenv("QB_ALPHAONLY")) c.cx *= k, c.cy *= k, c.w *= k, c.h *= k;
+        c.cx *= k, c.cy *= k, c.w *= k, c.h *= k;
         c.color.a = p;
-        if (!getenv("QB_ALPHAONLY")) c.drawScale = k;
+        c.drawScale = k;
       }
     }
     platform.Render(scene.list, {1080, 1920});

@@ -1271,7 +1271,32 @@ void BlendOnto(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect at, SDL_Rect c
         (area.x - at.x);
     Uint32* __restrict d =
         reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch) + area.x;
-    for (int x = 0; x < area.w; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // The same arithmetic four pixels at a time: a panel coming in covers most of the frame.
+    const __m128i zero = _mm_setzero_si128(), mul = _mm_set1_epi32(static_cast<int>(m)),
+                  full = _mm_set1_epi16(255), half = _mm_set1_epi16(128), one = _mm_set1_epi16(1),
+                  opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    auto mix = [&](__m128i sv, __m128i dv, __m128i av) {
+      __m128i v = _mm_add_epi16(_mm_mullo_epi16(sv, av), _mm_mullo_epi16(dv, _mm_sub_epi16(full, av)));
+      v = _mm_add_epi16(v, half);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    };
+    for (; x + 4 <= area.w; x += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      __m128i a = _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(sp, 24), mul), 8);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF) continue;  // nothing shows here
+      a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+      const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+      const __m128i so = _mm_or_si128(sp, opaque);  // the alpha lane takes 255 from the source
+      const __m128i lo =
+          mix(_mm_unpacklo_epi8(so, zero), _mm_unpacklo_epi8(dp, zero), _mm_unpacklo_epi32(a, a));
+      const __m128i hi =
+          mix(_mm_unpackhi_epi8(so, zero), _mm_unpackhi_epi8(dp, zero), _mm_unpackhi_epi32(a, a));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < area.w; ++x) {
       const Uint32 sp = s[x], dp = d[x];
       const Uint32 a = ((sp >> 24) * m) >> 8, k = 255 - a;
       const Uint32 rb = div255((sp & 0x00FF00FFu) * a + (dp & 0x00FF00FFu) * k);

@@ -340,6 +340,39 @@ TEST_F(PlatformTest, FadingAndComingInSpritesBlendClipAndKeepOrder) {
   EXPECT_TRUE(Near(f->At(-600, 400), {51, 51, 51})) << "the bar stays unpainted";
 }
 
+// A fading sprite whose opacity differs from pixel to pixel: each one blends over the frame with
+// its own opacity (times the fade), rounded as the renderer rounds, at any offset along a row.
+TEST_F(PlatformTest, FadingSpriteBlendsEachPixelWithItsOwnOpacity) {
+  Start(1080, 1920);  // a pixel a unit
+  std::string ramp = "Test/Ramp";
+  auto texel = [](int x, int y) {
+    return SDL_Color{static_cast<Uint8>(x * 9), static_cast<Uint8>(255 - y * 9), static_cast<Uint8>(x * y),
+                     static_cast<Uint8>((x * 37 + y * 11) % 256)};
+  };
+  WritePng(assets.Path() + "/Resources/Sprite/Test/Ramp.png", 27, 23, texel);
+  const Color grey{0.4f, 0.6f, 0.2f, 1};
+  // 27 x 23 centred at (0.5, 0.5) units: its left column sits on an odd pixel.
+  auto f = Draw({RectCmd(0, 0, 200, 200, grey), SpriteCmd(ramp, 0.5f, 0.5f, 27, 23, Color{1, 1, 1, 0.6f})});
+  const Rgb under = f->Pixel(540 - 60, 960);  // the rect as drawn, beside the sprite
+  ASSERT_TRUE(Near(under, ToRgb(grey)));
+  const unsigned fade = 153, m = fade + (fade >> 7);
+  int wrong = 0;
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 27; ++x) {
+      const SDL_Color t = texel(x, y);
+      const int a = static_cast<int>((t.a * m) >> 8);
+      auto mix = [&](int s, int d) {
+        const int v = s * a + d * (255 - a) + 128;
+        return (v + 1 + (v >> 8)) >> 8;
+      };
+      const Rgb want{mix(t.r, under.r), mix(t.g, under.g), mix(t.b, under.b)};
+      const Rgb got = f->Pixel(540 - 13 + x, 960 - 12 + y);  // world y points up
+      if (!Near(got, want, 0) && ++wrong <= 3)
+        ADD_FAILURE() << "at " << x << "," << y << ": " << Near(got, want, 0).message();
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 // A command's clip cuts it on both paths to the surface (a scaled rect through the renderer, a
 // sprite at its pixel size blitted straight), and the next unclipped command paints freely again.
 TEST_F(PlatformTest, ClippedCommandsAreCutToTheirClipOnEveryPath) {
