@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -28,6 +31,36 @@ std::string BoldSibling(const std::string& path) {
 
 }  // namespace
 
+void TextCache::FaceFile::Load(const std::string& path) {
+  Drop();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      data = p;
+      size = static_cast<size_t>(st.st_size);
+      mapped = true;
+    }
+  }
+  ::close(fd);
+}
+
+void TextCache::FaceFile::Drop() {
+  if (mapped) ::munmap(const_cast<void*>(data), size);
+  data = nullptr;
+  size = 0;
+  mapped = false;
+}
+
+TTF_Font* TextCache::Open(bool boldFace, int pixelSize) {
+  const FaceFile& f = boldFace ? mBoldFace : mFace;
+  if (!f.data) return TTF_OpenFont((boldFace ? mBoldPath : mFontPath).c_str(), pixelSize);
+  SDL_RWops* rw = SDL_RWFromConstMem(f.data, static_cast<int>(f.size));
+  return rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+}
+
 TextCache::~TextCache() {
   Release();
 }
@@ -37,6 +70,8 @@ void TextCache::Release() {
   for (auto& [k, f] : mFonts)
     if (f) TTF_CloseFont(f);
   mFonts.clear();
+  mFace.Drop();  // after the fonts that read it
+  mBoldFace.Drop();
   mFontOk = false;
 }
 
@@ -45,7 +80,9 @@ bool TextCache::SetFont(const std::string& path) {
   mFontPath = path;
   std::string bold = BoldSibling(path);
   mBoldPath = FileExists(bold) ? bold : std::string();
-  TTF_Font* probe = TTF_OpenFont(path.c_str(), 16);
+  mFace.Load(path);
+  if (!mBoldPath.empty()) mBoldFace.Load(mBoldPath);
+  TTF_Font* probe = Open(false, 16);
   if (!probe) {
     engine::Log::Error("cannot open font " + path + " (" + TTF_GetError() + "); texts will not be drawn");
     return false;
@@ -65,7 +102,7 @@ TTF_Font* TextCache::Font(int pixelSize, bool bold) {
   auto it = mFonts.find(key);
   if (it != mFonts.end()) return it->second;
   bool ownFace = bold && !mBoldPath.empty();
-  TTF_Font* f = TTF_OpenFont((ownFace ? mBoldPath : mFontPath).c_str(), pixelSize);
+  TTF_Font* f = Open(ownFace, pixelSize);
   if (f && bold && !ownFace) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   if (!f) engine::Log::Error("cannot open font " + mFontPath + " at size " + std::to_string(pixelSize));
   mFonts[key] = f;

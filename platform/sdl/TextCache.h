@@ -56,11 +56,22 @@ class TextCache {
   Stats GetStats() const;
 
  private:
+  // A face's file held in memory once, so each size opens from it without reading the file again
+  // in small pieces (over a thousand reads and seeks a start).
+  struct FaceFile {
+    const void* data = nullptr;
+    size_t size = 0;
+    bool mapped = false;
+    void Load(const std::string& path);
+    void Drop();
+  };
   TTF_Font* Font(int pixelSize, bool bold);
+  TTF_Font* Open(bool boldFace, int pixelSize);
   Entry Render(const std::string& text, int pixelSize, bool bold, engine::TextAlign align);
 
   SDL_Renderer* mRenderer = nullptr;
   std::string mFontPath, mBoldPath;
+  FaceFile mFace, mBoldFace;
   bool mFontOk = false;
   std::map<std::pair<int, bool>, TTF_Font*> mFonts;
   std::unordered_map<std::string, Entry> mEntries;
