@@ -2,7 +2,8 @@
 // store, the game's components and the script driver), at the 1080 x 1920 of a phone: one
 // software-rendered frame of the game screen with a full board, the frames of 24 particle bursts,
 // a screenshot, the start of the process up to its first drawn frame, and ten minutes (36,000
-// frames at 1/60 s) of scripted classic play. Beside each drawn figure, a bare SDL2 program doing
+// frames at 1/60 s) of scripted classic play, and the memory of a long session drawn as it
+// changes. Beside each drawn figure, a bare SDL2 program doing
 // the same in the same run. Ends with the figures as markdown table rows (also appended to the
 // file named by QUORBIT_BENCH_TABLE).
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -57,11 +59,22 @@ class Runner : public quorbit::FrameRunner {
   void RunFrame(float dt) override {
     mEngine.Tick(dt);
     ++frames;
+    if (platform) DrawIfChanged();
+  }
+  // As the window's loop draws: only a frame that shows something new is rendered.
+  void DrawIfChanged() {
+    mEngine.BuildDrawList(list);
+    if (!mEngine.redraw.Changed(mEngine.DrawSignature(list))) return;
+    platform->Render(list);
+    platform->Present();
+    ++drawn;
   }
   bool Screenshot(const std::string&, std::string*) override { return true; }
   void Quit() override { mEngine.SendQuit(); }
-  Counts FrameCounts() const override { return {frames, 0}; }
-  long long frames = 0;
+  Counts FrameCounts() const override { return {frames, drawn}; }
+  long long frames = 0, drawn = 0;
+  quorbit::SdlPlatform* platform = nullptr;  // set: frames are drawn
+  engine::DrawList list;
 
  private:
   engine::Engine& mEngine;
@@ -459,6 +472,44 @@ void BM_ClassicPlayTenMinutes(benchmark::State& state) {
 }
 BENCHMARK(BM_ClassicPlayTenMinutes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 
+// A line of /proc/self/status in MiB ("VmRSS", "VmHWM": the peak so far).
+double StatusMiB(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  double kb = -1;
+  const size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, n) == 0 && line[n] == ':') kb = std::atof(line + n + 1);
+  std::fclose(f);
+  return kb < 0 ? -1 : kb / 1024;
+}
+
+// A long session played and drawn as the window draws it (every frame that changes), at
+// 1080 x 1920: the resident memory after it and the process's peak. Runs last, so the peak
+// includes the bursts, popups and screenshots of the benchmarks before it.
+// QUORBIT_BENCH_SESSION_MINUTES shortens it (default 60 minutes of game time).
+void BM_DrawnSessionMemory1080x1920(benchmark::State& state) {
+  World& w = TheWorld();
+  if (!w.Ok()) return state.SkipWithError(w.error.c_str());
+  const char* env = std::getenv("QUORBIT_BENCH_SESSION_MINUTES");
+  const double minutes = env ? std::atof(env) : 60;
+  const long long kFrames = static_cast<long long>(minutes * 60 * 60);
+  const double before = StatusMiB("VmRSS");
+  for (auto _ : state) {
+    w.runner->platform = &w.platform;
+    const long long start = w.runner->frames;
+    while (w.runner->frames - start < kFrames) w.PlayStep();
+    w.runner->platform = nullptr;
+  }
+  state.counters["minutes"] = minutes;
+  state.counters["drawn"] = static_cast<double>(w.runner->drawn);
+  state.counters["rss_before_mib"] = before;
+  state.counters["rss_after_mib"] = StatusMiB("VmRSS");
+  state.counters["peak_mib"] = StatusMiB("VmHWM");
+}
+BENCHMARK(BM_DrawnSessionMemory1080x1920)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Keeps what the console shows, for the table at the end.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
@@ -514,6 +565,11 @@ void PrintRows(TableReporter& rep) {
   rows.push_back("| `screenshot` of a 1080 × 1920 frame (game: PNG; bare: SDL_SaveBMP) | ≤ 4 ms | " +
                  Fixed(ms("BM_Screenshot1080x1920")) + " ms | " +
                  Fixed(ms("BM_BareSdl2Screenshot1080x1920")) + " ms |");
+  rows.push_back("| RSS of a " + Fixed(counter("BM_DrawnSessionMemory1080x1920", "minutes"), 0) +
+                 "-minute session drawn as it changes, 1080 × 1920 (start / end / peak) | ≤ 64 MB | " +
+                 Fixed(counter("BM_DrawnSessionMemory1080x1920", "rss_before_mib"), 1) + " / " +
+                 Fixed(counter("BM_DrawnSessionMemory1080x1920", "rss_after_mib"), 1) + " / " +
+                 Fixed(counter("BM_DrawnSessionMemory1080x1920", "peak_mib"), 1) + " MiB | |");
   std::FILE* table = nullptr;
   if (const char* path = std::getenv("QUORBIT_BENCH_TABLE")) table = std::fopen(path, "a");
   std::printf("\n| figure | goal | game | bare SDL2 |\n|---|---|---|---|\n");

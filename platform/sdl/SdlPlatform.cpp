@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -193,6 +196,13 @@ bool SdlPlatform::QuitSignalled() {
 
 bool SdlPlatform::Init(const PlatformOptions& o, std::string* error) {
   Shutdown();
+#if defined(__GLIBC__)
+  // Pictures are big and come and go (decoded, scaled, let go once the still layer holds them):
+  // from their own mappings, their pages go back when freed. glibc otherwise raises the mapping
+  // threshold after each such free and keeps later ones in the heap, which an hour of play
+  // grew from 42 to over 90 MiB.
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
   if (o.width <= 0 || o.height <= 0) {
     if (error) *error = "bad screen size " + std::to_string(o.width) + "x" + std::to_string(o.height);
     return false;
@@ -836,6 +846,22 @@ SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, in
   return out;
 }
 
+void SdlPlatform::StretchOnce(const SpriteTex& t, const SDL_Rect& at) {
+  SDL_Surface* plainCopy = SDL_ConvertSurfaceFormat(t.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* out = plainCopy ? SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  const bool ok = out && SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0;
+  if (plainCopy) SDL_FreeSurface(plainCopy);
+  if (ok) {
+    SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
+    SDL_RenderFlush(mRenderer);
+    SDL_Rect clip{mClip[0], mClip[1], mClip[2], mClip[3]};
+    SDL_SetClipRect(mSurface, &clip);
+    SDL_Rect to = at;
+    SDL_BlitSurface(out, nullptr, mSurface, &to);
+  }
+  if (out) SDL_FreeSurface(out);
+}
+
 const SdlPlatform::Reduced* SdlPlatform::Quarter(const std::string& path, const SpriteTex& t) {
   auto it = mQuarters.find(path);
   if (it != mQuarters.end()) return it->second.texture ? &it->second : nullptr;
@@ -1015,7 +1041,9 @@ void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMa
     }
     FillView(view);
     SDL_RenderSetClipRect(mRenderer, &view);
+    mComposingStill = true;
     for (size_t i = 0; i < n; ++i) DrawOne(list.cmds[i], m);
+    mComposingStill = false;
     SDL_RenderFlush(mRenderer);
     ++mStillBuilds;
     if (!mStillSurface || mStillSurface->w != view.w || mStillSurface->h != view.h) {
@@ -1436,6 +1464,11 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
     SDL_Rect from = src;
     if (t.surface && plain && whole.w == src.w && whole.h == src.h) {
       blit = t.surface;
+    } else if (t.surface && plain && wholeSprite && mComposingStill && mSurface) {
+      // Drawn once into the still layer, which then holds it: a kept, run-length coded copy
+      // of a screen-sized picture would only add to the memory's peak.
+      StretchOnce(t, whole);
+      return;
     } else if (t.surface && plain && wholeSprite) {
       // A whole sprite drawn at another size: scale it once, then copy it like a native one.
       blit = Scaled(*c.sprite, t, whole.w, whole.h);

@@ -146,6 +146,8 @@ class SdlPlatform {
   void DecodeNewSprites(const engine::DrawList& list, size_t from);
   // Headless: a sprite pre-scaled to a pixel size, kept for the next frames (nullptr on failure).
   SDL_Surface* Scaled(const std::string& path, const SpriteTex& t, int w, int h);
+  // A whole sprite stretched to `at` and blended into the frame with no copy kept.
+  void StretchOnce(const SpriteTex& t, const SDL_Rect& at);
   // The same, kept plain (not run-length coded) for copies with a passing opacity: a fade or a
   // popup's entrance. Short-lived, so the store is small and starts over when full.
   SDL_Surface* Passing(const std::string& path, const SpriteTex& t, int w, int h);
@@ -229,6 +231,7 @@ class SdlPlatform {
   uint64_t mStillKey = 0;
   bool mStillValid = false;
   uint64_t mStillBuilds = 0;
+  bool mComposingStill = false;  // headless: drawing the still layer's pictures, each once
 
   engine::NullAudioBackend mNullAudio;
   MixerAudio mMixer;
