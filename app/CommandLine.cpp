@@ -141,6 +141,19 @@ bool ParseArgs(int argc, const char* const* argv, Options& o, std::string& err) 
       break;
     }
     if (a.size() < 2 || a[0] != '-') return operand(a);
+    // -qv: short flags written together, as the usage line shows them.
+    if (a.size() > 2 && a[1] != '-') {
+      bool allFlags = true;
+      for (size_t k = 1; k < a.size() && allFlags; ++k) {
+        const CommandLineOption* f = FindOption(std::string("-") + a[k]);
+        allFlags = f && !f->arg;
+      }
+      if (allFlags) {
+        for (size_t k = 1; k < a.size(); ++k)
+          if (!FindOption(std::string("-") + a[k])->take(o, "", err)) return false;
+        continue;
+      }
+    }
     // --name=value: only long names; a short one keeps its whole spelling.
     const size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
     const std::string name = a.substr(0, eq);

@@ -54,6 +54,8 @@ TEST(CommandLineBinaryForms, ExitStatusAndMessageForEachForm) {
   } cases[] = {
       {"-h", 0, nullptr, ""},
       {"--help", 0, nullptr, ""},
+      {"-qh", 0, nullptr, ""},
+      {"-qx", 2, "", "quorbit: unknown option \"-qx\"\nusage: quorbit"},
       {"--version --seed 1", 0, nullptr, ""},
       {"--bogus", 2, "", "quorbit: unknown option \"--bogus\"\nusage: quorbit"},
       {"--seed=x", 2, "", "quorbit: --seed needs a non-negative integer, got \"x\"\n"},
@@ -85,6 +87,7 @@ TEST(CommandLineBinaryForms, ExitStatusAndMessageForEachForm) {
   }
   EXPECT_EQ(RunArgs("-h", dir.path()).out, quorbit::HelpText());
   EXPECT_EQ(RunArgs("--help", dir.path()).out, quorbit::HelpText());
+  EXPECT_EQ(RunArgs("-qh", dir.path()).out, quorbit::HelpText());
 }
 
 TEST(CommandLineBinaryForms, AValueAfterAnEqualsSignIsTheSameRunAsTheNextArgument) {
@@ -113,7 +116,9 @@ TEST(CommandLineBinaryLevels, QuietAndVerboseSetOnlyWhatStandardErrorShows) {
   const ArgsRun plain = run("", "plain");
   const ArgsRun quiet = run("-q", "quiet");
   const ArgsRun verbose = run("-v", "verbose");
-  for (const ArgsRun* r : {&plain, &quiet, &verbose}) ASSERT_EQ(r->status, 0) << r->err;
+  const ArgsRun together = run("-vq", "together");  // the last flag holds, as when written apart
+  for (const ArgsRun* r : {&plain, &quiet, &verbose, &together}) ASSERT_EQ(r->status, 0) << r->err;
+  EXPECT_EQ(together.err, quiet.err);
   // A script run keeps the stderr that tests and tools read; -v adds nothing to it.
   EXPECT_TRUE(HasLevel(plain.err, "info")) << plain.err;
   EXPECT_EQ(verbose.err, plain.err);
