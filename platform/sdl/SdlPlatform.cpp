@@ -397,10 +397,7 @@ void SdlPlatform::Shutdown() {
   for (auto& [key, scaled] : mScaled)
     if (scaled.surface) SDL_FreeSurface(scaled.surface);
   mScaled.clear();
-  for (auto& [key, surf] : mPassing)
-    if (surf) SDL_FreeSurface(surf);
-  mPassing.clear();
-  mPassingBytes = 0;
+  DropPassing(true);
   for (auto& [key, mask] : mMasks) FreeMask(mask);
   mMasks.clear();
   for (auto& [key, q] : mQuarters) {
@@ -934,12 +931,22 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
     mTexts.Evict(mFrame, SDL_GetTicks64());
     EvictMasks();
   }
-  // The copies of a fade go once it is over.
-  if (!mPassing.empty() && mFrame > mPassingFrame + 30) {
-    for (auto& [k, surf] : mPassing)
-      if (surf) SDL_FreeSurface(surf);
-    mPassing.clear();
-    mPassingBytes = 0;
+  // A fade draws the same copy every frame, an entrance a new size every frame or two: a copy
+  // not drawn in this frame or the last one is done with.
+  DropPassing(false);
+}
+
+void SdlPlatform::DropPassing(bool all) {
+  for (auto it = mPassing.begin(); it != mPassing.end();) {
+    if (!all && it->second.usedFrame + 1 >= mFrame) {
+      ++it;
+      continue;
+    }
+    if (it->second.surface) {
+      mPassingBytes -= size_t(it->second.surface->w) * size_t(it->second.surface->h) * 4;
+      SDL_FreeSurface(it->second.surface);
+    }
+    it = mPassing.erase(it);
   }
 }
 
@@ -1109,14 +1116,26 @@ void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMa
 SDL_Surface* SdlPlatform::Passing(const std::string& path, const SpriteTex& t, int w, int h) {
   std::string key = path + "@" + std::to_string(w) + "x" + std::to_string(h);
   auto it = mPassing.find(key);
-  if (it != mPassing.end()) return it->second;
-  const size_t bytes = size_t(w) * size_t(h) * 4;
-  if (mPassingBytes + bytes > (32u << 20)) {
-    for (auto& [k, surf] : mPassing)
-      if (surf) SDL_FreeSurface(surf);
-    mPassing.clear();
-    mPassingBytes = 0;
+  if (it != mPassing.end()) {
+    it->second.usedFrame = mFrame;
+    return it->second.surface;
   }
+  // An entrance or a lift moves on to the next size and does not come back: the copies of this
+  // picture at other sizes go, unless this frame drew them too.
+  const std::string prefix = path + "@";
+  for (auto at = mPassing.lower_bound(prefix); at != mPassing.end() && at->first.compare(0, prefix.size(), prefix) == 0;) {
+    if (at->second.usedFrame == mFrame) {
+      ++at;
+      continue;
+    }
+    if (at->second.surface) {
+      mPassingBytes -= size_t(at->second.surface->w) * size_t(at->second.surface->h) * 4;
+      SDL_FreeSurface(at->second.surface);
+    }
+    at = mPassing.erase(at);
+  }
+  const size_t bytes = size_t(w) * size_t(h) * 4;
+  if (mPassingBytes + bytes > (32u << 20)) DropPassing(true);
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* plainCopy = out ? SDL_ConvertSurfaceFormat(t.surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
   bool ok = false;
@@ -1132,7 +1151,7 @@ SDL_Surface* SdlPlatform::Passing(const std::string& path, const SpriteTex& t, i
     out = nullptr;
   }
   if (out) mPassingBytes += bytes;
-  mPassing.emplace(key, out);
+  mPassing.emplace(key, PassingCopy{out, mFrame});
   return out;
 }
 
@@ -1165,9 +1184,9 @@ inline void BlendPixel(Uint32& v, unsigned a, Uint32 premul) {
 }
 
 void BlendRun(Uint32* d, int n, unsigned a, Uint32 premul) {
-  const unsigned inva = 255 - a;
   int x = 0;
 #if defined(__SSE2__)
+  const unsigned inva = 255 - a;
   // x / 255 for x <= 255 * 255 is exactly (x + 1 + (x >> 8)) >> 8, which 16-bit lanes hold.
   const __m128i zero = _mm_setzero_si128(), k = _mm_set1_epi16(static_cast<short>(inva)),
                 one = _mm_set1_epi16(1);
@@ -1485,7 +1504,6 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
         at.y = whole.y + (whole.h - at.h) / 2;
       }
       if (SDL_Surface* passing = at.w > 0 && at.h > 0 ? Passing(*c.sprite, t, at.w, at.h) : nullptr) {
-        mPassingFrame = mFrame;
         SDL_RenderFlush(mRenderer);
         BlendOnto(passing, mSurface, at, SDL_Rect{mViewX, mViewY, mViewW, mViewH}, col.a);
         return;

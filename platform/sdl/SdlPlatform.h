@@ -114,6 +114,8 @@ class SdlPlatform {
   size_t KeptCopies() const { return mScaled.size() + mQuarters.size() + mMasks.size(); }
   // How often the still layer (the leading commands marked still) was composed anew.
   uint64_t StillLayerBuilds() const { return mStillBuilds; }
+  // The bytes of the plain copies kept for fades and entrances.
+  size_t PassingBytes() const { return mPassingBytes; }
   // Sprites held decoded (as a surface or a texture).
   size_t KeptSprites() const { return mSprites.size(); }
 
@@ -220,9 +222,13 @@ class SdlPlatform {
   };
   std::map<std::string, Reduced> mQuarters;  // headless: sprites at a quarter size, for small turned copies
   const Reduced* Quarter(const std::string& path, const SpriteTex& t);
-  std::map<std::string, SDL_Surface*> mPassing;
+  struct PassingCopy {
+    SDL_Surface* surface = nullptr;
+    uint64_t usedFrame = 0;  // the last frame that drew it
+  };
+  std::map<std::string, PassingCopy> mPassing;
   size_t mPassingBytes = 0;
-  uint64_t mPassingFrame = 0;  // the last frame that drew one
+  void DropPassing(bool all);
   TextCache mTexts;
   uint64_t mFrame = 0;
   // The still layer: headless a copy of the view's pixels, in a window a render target.

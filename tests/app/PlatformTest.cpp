@@ -340,6 +340,26 @@ TEST_F(PlatformTest, FadingAndComingInSpritesBlendClipAndKeepOrder) {
   EXPECT_TRUE(Near(f->At(-600, 400), {51, 51, 51})) << "the bar stays unpainted";
 }
 
+// An entrance draws its picture at a new size every frame or two: only the copies the last two
+// frames drew are kept (one picture, one size here), and none once it has come in.
+TEST_F(PlatformTest, AnEntranceKeepsOnlyTheCopiesOfItsLastFrames) {
+  Start(1080, 1920);
+  std::string big = "Test/Big";
+  WritePng(assets.Path() + "/Resources/Sprite/Test/Big.png", 400, 400, [](int, int) {
+    return SDL_Color{255, 0, 0, 255};
+  });
+  for (int step = 0; step <= 12; ++step) {
+    const float p = step / 12.0f, k = 0.86f + 0.14f * p;
+    DrawCmd coming = SpriteCmd(big, 0, 0, 400 * k, 400 * k, Color{1, 1, 1, p});
+    coming.drawScale = k;
+    Draw({RectCmd(0, 0, 1080, 1920, kGreen), coming});
+    EXPECT_LE(platform.PassingBytes(), size_t(400) * 400 * 4 * 1) << "step " << step;
+  }
+  EXPECT_GT(platform.PassingBytes(), 0u) << "the entrance used copies";
+  for (int i = 0; i < 2; ++i) Draw({RectCmd(0, 0, 1080, 1920, kGreen), SpriteCmd(big, 0, 0, 400, 400)});
+  EXPECT_EQ(platform.PassingBytes(), 0u);
+}
+
 // A fading sprite whose opacity differs from pixel to pixel: each one blends over the frame with
 // its own opacity (times the fade), rounded as the renderer rounds, at any offset along a row.
 TEST_F(PlatformTest, FadingSpriteBlendsEachPixelWithItsOwnOpacity) {
