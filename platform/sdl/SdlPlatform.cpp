@@ -145,6 +145,31 @@ bool FilledAway(const engine::DrawCmd& c) {
   return c.fillMethod != engine::FillMethod::None && c.fill <= 0;
 }
 
+// The pixels a whole, unturned, untinted sprite covers, as DrawSprite places it; an empty rect
+// for any other command.
+SDL_Rect PlainWholeRect(const engine::DrawCmd& c, const ViewMapping& m) {
+  const bool full = c.fillMethod == engine::FillMethod::None || c.fill >= 1;
+  if (c.kind != engine::DrawCmd::Kind::Sprite || c.rotation != 0 || !full || c.drawScale != 1 ||
+      c.color.r != 1 || c.color.g != 1 || c.color.b != 1 || c.color.a != 1)
+    return SDL_Rect{0, 0, 0, 0};
+  engine::Vec2 tl = m.WorldToPixel(c.cx - c.w / 2, c.cy + c.h / 2);
+  return SDL_Rect{static_cast<int>(std::lround(tl.x)), static_cast<int>(std::lround(tl.y)),
+                  static_cast<int>(std::lround(c.w * m.scale)), static_cast<int>(std::lround(c.h * m.scale))};
+}
+
+// A plain copy of `s` stretched to w x h, or null.
+SDL_Surface* StretchedCopy(SDL_Surface* s, int w, int h) {
+  SDL_Surface* plainCopy = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* out = plainCopy ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  const bool ok = out && SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0;
+  if (plainCopy) SDL_FreeSurface(plainCopy);
+  if (!ok && out) {
+    SDL_FreeSurface(out);
+    out = nullptr;
+  }
+  return out;
+}
+
 // Outline of the filled part of a radial fill, starting at the top and turning clockwise (or
 // not), through the rectangle's corners; angles are taken in the unit square so the sweep
 // meets the corners at 45-degree steps whatever the aspect.
@@ -398,6 +423,8 @@ void SdlPlatform::Shutdown() {
     if (scaled.surface) SDL_FreeSurface(scaled.surface);
   mScaled.clear();
   DropPassing(true);
+  for (auto& [key, surf] : mPrescaled) SDL_FreeSurface(surf);
+  mPrescaled.clear();
   for (auto& [key, mask] : mMasks) FreeMask(mask);
   mMasks.clear();
   for (auto& [key, q] : mQuarters) {
@@ -776,25 +803,32 @@ SDL_Texture* SdlPlatform::TextureOf(const SpriteTex& t) {
   return t.texture;
 }
 
-void SdlPlatform::DecodeNewSprites(const engine::DrawList& list, size_t from) {
+void SdlPlatform::DecodeNewSprites(const engine::DrawList& list, size_t from, const ViewMapping& m) {
   std::vector<const std::string*> fresh;
+  std::vector<SDL_Rect> drawnAt;  // where its first command draws it, when plainly
   for (size_t i = from; i < list.cmds.size(); ++i)
     if (const auto& c = list.cmds[i];
         c.kind == engine::DrawCmd::Kind::Sprite && c.sprite && !mSprites.count(*c.sprite) &&
         std::find_if(fresh.begin(), fresh.end(), [&](const std::string* p) { return *p == *c.sprite; }) ==
-            fresh.end())
+            fresh.end()) {
       fresh.push_back(c.sprite);
+      drawnAt.push_back(mSurface ? PlainWholeRect(c, m) : SDL_Rect{0, 0, 0, 0});
+    }
   // A screen's first frame may name a dozen large images; decoding them side by side is most of
   // the start-up. One thread, or one image, decodes them in the draw instead.
   unsigned workers =
       std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
   if (workers < 2) return;
-  std::vector<SDL_Surface*> decoded(fresh.size(), nullptr);
+  std::vector<SDL_Surface*> decoded(fresh.size(), nullptr), stretched(fresh.size(), nullptr);
   std::unique_ptr<bool[]> quick(new bool[fresh.size()]());
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next++) < fresh.size();) {
       decoded[i] = LoadSprite(SpriteFile(*fresh[i]), quick[i]);
+      // Drawn at another size: the copy at that size is made here too, not in the draw.
+      const SDL_Rect& at = drawnAt[i];
+      if (decoded[i] && at.w > 0 && at.h > 0 && (at.w != decoded[i]->w || at.h != decoded[i]->h))
+        stretched[i] = StretchedCopy(decoded[i], at.w, at.h);
     }
   };
   std::vector<std::thread> pool;
@@ -811,7 +845,18 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list, size_t from) {
       AddSprite(*fresh[i], decoded[i], quick[i]);
     else
       Sprite(*fresh[i]);  // again here, so the failure is reported with its reason
+    if (stretched[i])
+      mPrescaled.emplace(*fresh[i] + "@" + std::to_string(stretched[i]->w) + "x" + std::to_string(stretched[i]->h),
+                         stretched[i]);
   }
+}
+
+SDL_Surface* SdlPlatform::TakePrescaled(const std::string& key) {
+  auto it = mPrescaled.find(key);
+  if (it == mPrescaled.end()) return nullptr;
+  SDL_Surface* s = it->second;
+  mPrescaled.erase(it);
+  return s;
 }
 
 SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, int w, int h) {
@@ -825,30 +870,21 @@ SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, in
     for (auto& [k, scaled] : mScaled) SDL_FreeSurface(scaled.surface);
     mScaled.clear();
   }
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  // Stretch from a plain copy: the kept one is run-length coded.
+  SDL_Surface* out = TakePrescaled(key);
+  if (!out) out = StretchedCopy(t.surface, w, h);
   if (out) {
-    // Stretch from a plain copy: the kept one is run-length coded.
-    SDL_Surface* plainCopy = SDL_ConvertSurfaceFormat(t.surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    bool ok = plainCopy && SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0;
-    if (plainCopy) SDL_FreeSurface(plainCopy);
-    if (ok) {
-      SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
-      SDL_SetSurfaceRLE(out, 1);
-    } else {
-      SDL_FreeSurface(out);
-      out = nullptr;
-    }
+    SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceRLE(out, 1);
   }
   mScaled.emplace(key, Scaling{out, mFrame});
   return out;
 }
 
-void SdlPlatform::StretchOnce(const SpriteTex& t, const SDL_Rect& at) {
-  SDL_Surface* plainCopy = SDL_ConvertSurfaceFormat(t.surface, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_Surface* out = plainCopy ? SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-  const bool ok = out && SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0;
-  if (plainCopy) SDL_FreeSurface(plainCopy);
-  if (ok) {
+void SdlPlatform::StretchOnce(const std::string& path, const SpriteTex& t, const SDL_Rect& at) {
+  SDL_Surface* out = TakePrescaled(path + "@" + std::to_string(at.w) + "x" + std::to_string(at.h));
+  if (!out) out = StretchedCopy(t.surface, at.w, at.h);
+  if (out) {
     SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
     SDL_RenderFlush(mRenderer);
     SDL_Rect clip{mClip[0], mClip[1], mClip[2], mClip[3]};
@@ -917,7 +953,7 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
   while (still < list.cmds.size() && list.cmds[still].still) ++still;
   // A kept still layer names pictures it no longer holds (ReleaseStillSprites); a rebuild reads
   // them as it draws.
-  DecodeNewSprites(list, mStillValid ? still : 0);
+  DecodeNewSprites(list, mStillValid ? still : 0, m);
   if (still > 0) {
     DrawStill(list, still, m, view);
   } else {
@@ -934,6 +970,8 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
   // A fade draws the same copy every frame, an entrance a new size every frame or two: a copy
   // not drawn in this frame or the last one is done with.
   DropPassing(false);
+  for (auto& [key, surf] : mPrescaled) SDL_FreeSurface(surf);  // made for a draw that did not come
+  mPrescaled.clear();
 }
 
 void SdlPlatform::DropPassing(bool all) {
@@ -1486,7 +1524,7 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
     } else if (t.surface && plain && wholeSprite && mComposingStill && mSurface) {
       // Drawn once into the still layer, which then holds it: a kept, run-length coded copy
       // of a screen-sized picture would only add to the memory's peak.
-      StretchOnce(t, whole);
+      StretchOnce(*c.sprite, t, whole);
       return;
     } else if (t.surface && plain && wholeSprite) {
       // A whole sprite drawn at another size: scale it once, then copy it like a native one.

@@ -145,11 +145,14 @@ class SdlPlatform {
   const SpriteTex& AddSprite(const std::string& path, SDL_Surface* decoded, bool quick = false);
   void ReleaseStillSprites(const engine::DrawList& list, size_t still);
   // Decodes, on several threads where there are any, the images this frame draws for the first time.
-  void DecodeNewSprites(const engine::DrawList& list, size_t from);
+  void DecodeNewSprites(const engine::DrawList& list, size_t from, const ViewMapping& m);
+  // A copy the decoding threads stretched for this frame's draw, handed over once (or null).
+  SDL_Surface* TakePrescaled(const std::string& key);
+  std::map<std::string, SDL_Surface*> mPrescaled;
   // Headless: a sprite pre-scaled to a pixel size, kept for the next frames (nullptr on failure).
   SDL_Surface* Scaled(const std::string& path, const SpriteTex& t, int w, int h);
   // A whole sprite stretched to `at` and blended into the frame with no copy kept.
-  void StretchOnce(const SpriteTex& t, const SDL_Rect& at);
+  void StretchOnce(const std::string& path, const SpriteTex& t, const SDL_Rect& at);
   // The same, kept plain (not run-length coded) for copies with a passing opacity: a fade or a
   // popup's entrance. Short-lived, so the store is small and starts over when full.
   SDL_Surface* Passing(const std::string& path, const SpriteTex& t, int w, int h);
