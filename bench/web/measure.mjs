@@ -44,7 +44,8 @@ try {
   const stats = new Promise((resolve, reject) => {
     page.on('console', (m) => { if (m.text().startsWith('frame-stats ')) resolve(JSON.parse(m.text().slice(12))); });
     page.on('pageerror', (e) => reject(e));
-    setTimeout(() => reject(new Error('no frame-stats line within 300 s')), 300000);
+    // unref: a pending timer would keep the process alive for the whole 300 s after the line came.
+    setTimeout(() => reject(new Error('no frame-stats line within 300 s')), 300000).unref();
   });
   await page.goto(url.replace('quorbit.html', 'quorbit_measure.html'), { waitUntil: 'load' });
   const s = await stats;

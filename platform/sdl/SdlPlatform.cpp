@@ -1084,6 +1084,11 @@ void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMa
       SDL_BlitSurface(mStillSurface, &whole, mSurface, &at);
       return;
     }
+    // The old layer, its pictures and the new layer never need the memory at once: the old one
+    // goes before the pictures are drawn, and they go before the new one is made.
+    if (mStillSurface) SDL_FreeSurface(mStillSurface);
+    mStillSurface = nullptr;
+    mStillValid = false;
     FillView(view);
     SDL_RenderSetClipRect(mRenderer, &view);
     mComposingStill = true;
@@ -1091,13 +1096,10 @@ void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMa
     mComposingStill = false;
     SDL_RenderFlush(mRenderer);
     ++mStillBuilds;
-    if (!mStillSurface || mStillSurface->w != view.w || mStillSurface->h != view.h) {
-      if (mStillSurface) SDL_FreeSurface(mStillSurface);
-      mStillSurface = SDL_CreateRGBSurfaceWithFormat(0, view.w, view.h, 32, SDL_PIXELFORMAT_ARGB8888);
-      if (mStillSurface) SDL_SetSurfaceBlendMode(mStillSurface, SDL_BLENDMODE_NONE);
-    }
-    mStillValid = false;
+    ReleaseStillSprites(list, n);
+    mStillSurface = SDL_CreateRGBSurfaceWithFormat(0, view.w, view.h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!mStillSurface) return;
+    SDL_SetSurfaceBlendMode(mStillSurface, SDL_BLENDMODE_NONE);
     SDL_BlendMode was = SDL_BLENDMODE_NONE;
     SDL_GetSurfaceBlendMode(mSurface, &was);
     SDL_SetSurfaceBlendMode(mSurface, SDL_BLENDMODE_NONE);
@@ -1106,7 +1108,6 @@ void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMa
     mStillValid = SDL_BlitSurface(mSurface, &from, mStillSurface, &whole) == 0;
     SDL_SetSurfaceBlendMode(mSurface, was);
     mStillKey = key;
-    if (mStillValid) ReleaseStillSprites(list, n);
     return;
   }
   // A window: the layer is a render target the size of the output, copied opaque.

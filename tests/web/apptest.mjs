@@ -364,19 +364,36 @@ try {
   page = await openPage();
   await firstFrame(page);
   const during = await build(page);
-  const newCache = await waitFor('the new build stored', async () => {
-    const names = await cacheNames(page);
-    return { ok: names.length === 1 && names[0] !== namesA[0], names };
-  }).catch((e) => ({ names: e.message }));
+  // The worker of the new build is stored during a start; on a busy machine the browser may
+  // leave it to a later start. Each start until then runs the old build, whole.
+  const waits = [during];
+  let newCache;
+  for (;;) {
+    newCache = await waitFor('the new build stored', async () => {
+      const names = await cacheNames(page);
+      const workers = await page.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return r ? [r.installing?.state, r.waiting?.state, r.active?.state] : null;
+      });
+      return { ok: names.length === 1 && names[0] !== namesA[0], names, workers };
+    }, 30000).catch((e) => ({ names: e.message }));
+    if (newCache.ok || waits.length === 3) break;
+    await page.close();
+    page = await openPage();
+    await firstFrame(page);
+    waits.push(await build(page));
+  }
   await page.close();
   page = await openPage();
   await firstFrame(page);
   await scene(page, { state: 'StartSceneState' }).catch(() => null);
   const after = await build(page);
   const namesB = await cacheNames(page);
-  check('a new build runs from the next start, whole', during.mark === 'A' && during.version === first.version &&
+  check('a new build runs from the next start, whole',
+    waits.every((w) => w.mark === 'A' && w.version === first.version) &&
     after.mark === 'B' && after.version !== first.version && problems.length === 0,
-    `start ${during.mark}/${during.version}, next ${after.mark}/${after.version}, caches ${JSON.stringify(newCache.names)}` +
+    `starts ${waits.map((w) => `${w.mark}/${w.version}`).join(' ')}, next ${after.mark}/${after.version}, ` +
+    `caches ${JSON.stringify(newCache.names)} workers ${JSON.stringify(newCache.workers)}` +
     ` ${notes.filter((n) => /quorbit|worker/.test(n)).join(' | ').slice(0, 600)}; host saw ${host.sent.last.join(', ')}`);
   await page.close();
 

@@ -55,7 +55,7 @@ export async function serve(dir, port = 8080, host = '127.0.0.1', { encodings = 
     if (encoding) {
       const pre = await stat(`${file}.${encoding}`).catch(() => null);
       if (pre && pre.isFile() && pre.mtimeMs >= st.mtimeMs) body = await readFile(`${file}.${encoding}`);
-      else if (encoding === 'gzip') body = gzipSync(await readFile(file), { level: 9 });
+      else if (encoding === 'gz') body = gzipSync(await readFile(file), { level: 9 });
       else return null;
     } else {
       body = await readFile(file);
@@ -88,16 +88,20 @@ export async function serve(dir, port = 8080, host = '127.0.0.1', { encodings = 
         }
       }
       if (!entry) entry = await variant(file, st, '');
+      // The worker's script is compared whole by the browser at every start (a kilobyte): a 304
+      // lets Chromium take it for the worker it already tried, and a build it once failed to store
+      // would never be tried again.
+      const worker = path === '/sw.js';
       const headers = {
         'Content-Type': TYPES[ext] ?? 'application/octet-stream',
         // A named version never changes; everything else is asked for again (and mostly a 304).
-        'Cache-Control': address.searchParams.has('v') ? 'public, max-age=31536000, immutable' : 'no-cache',
-        ETag: entry.etag,
+        'Cache-Control': address.searchParams.has('v') ? 'public, max-age=31536000, immutable' : worker ? 'no-store' : 'no-cache',
+        ...(worker ? {} : { ETag: entry.etag }),
         Vary: 'Accept-Encoding',
         ...(encoding ? { 'Content-Encoding': encoding } : {}),
       };
       const match = (req.headers['if-none-match'] ?? '').split(',').map((t) => t.trim().replace(/^W\//, ''));
-      if (match.includes(entry.etag)) { note(304, req); res.writeHead(304, headers).end(); return; }
+      if (!worker && match.includes(entry.etag)) { note(304, req); res.writeHead(304, headers).end(); return; }
       note(200, req);
       res.writeHead(200, { ...headers, 'Content-Length': entry.body.length });
       if (req.method === 'HEAD') { res.end(); return; }
