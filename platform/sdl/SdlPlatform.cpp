@@ -753,7 +753,10 @@ SDL_Surface* LoadSprite(const std::string& png, bool& quick) {
 
 const SdlPlatform::SpriteTex& SdlPlatform::Sprite(const std::string& path) {
   auto it = mSprites.find(path);
-  if (it != mSprites.end()) return it->second;
+  if (it != mSprites.end()) {
+    it->second.lastUsed = mFrame;
+    return it->second;
+  }
   bool quick = false;
   SDL_Surface* s = LoadSprite(SpriteFile(path), quick);
   return AddSprite(path, s, quick);
@@ -766,6 +769,7 @@ std::string SdlPlatform::SpriteFile(const std::string& path) const {
 const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SDL_Surface* s, bool quick) {
   SpriteTex t;
   t.quick = quick;
+  t.lastUsed = mFrame;
   if (!s) {
     engine::Log::Warning("sprite not loaded: " + SpriteFile(path) + " (" + SDL_GetError() + ")");
   } else if (mSurface) {
@@ -1767,6 +1771,17 @@ const SdlPlatform::Mask* SdlPlatform::RoundedMask(float w, float h, float r, boo
 }
 
 void SdlPlatform::EvictMasks() {
+  // The pictures of a screen left ten seconds ago: read again in a few milliseconds should it
+  // come back, so not kept for the rest of the session.
+  for (auto it = mSprites.begin(); it != mSprites.end();) {
+    if (it->second.quick && mFrame - it->second.lastUsed > 600) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      if (it->second.surface) SDL_FreeSurface(it->second.surface);
+      it = mSprites.erase(it);
+    } else {
+      ++it;
+    }
+  }
   // Scaled copies of sprites no longer drawn at that size (a tile in the middle of a merge's
   // scaling) and masks of shapes no longer drawn (a burst that has played out) go after a few
   // seconds: they are many sizes, each used for a moment.

@@ -125,6 +125,7 @@ class SdlPlatform {
     SDL_Surface* surface = nullptr;  // headless: the sprite, run-length coded for plain blits
     int w = 0, h = 0;                // both null: missing, reported once
     bool quick = false;              // read from its pixel file: cheap to read again
+    uint64_t lastUsed = 0;           // the last frame that drew it
   };
   SDL_Texture* TextureOf(const SpriteTex& t);
   bool InitWindow(const PlatformOptions& o, std::string* error);

@@ -16,13 +16,23 @@ async function digest(response) {
 // One file of this build, checked against its hash. Most come from the browser's HTTP cache
 // (the page has just downloaded them); a copy of another build there or on the host is asked
 // for once more, past the cache, and refused if it still differs.
+// A read of the browser's cache that fails (a busy browser drops one now and then) is asked for
+// once more from the host too.
 async function fetchChecked(file) {
+  let failure = null;
   for (const cache of ['default', 'reload']) {
-    const response = await fetch(scoped(file.url), { cache });
+    let response;
+    try {
+      response = await fetch(scoped(file.url), { cache });
+    } catch (e) {
+      failure = new Error(`${file.url}: ${e.message}`);
+      continue;
+    }
     if (!response.ok) throw new Error(`${file.url}: HTTP ${response.status}`);
     if ((await digest(response)) === file.sha) return response;
+    failure = new Error(`${file.url} on the host belongs to another build`);
   }
-  throw new Error(`${file.url} on the host belongs to another build`);
+  throw failure;
 }
 
 // All of the build or nothing: a failed install leaves the running build as it is, and the
