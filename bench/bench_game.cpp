@@ -486,8 +486,8 @@ double StatusMiB(const char* key) {
 }
 
 // A long session played and drawn as the window draws it (every frame that changes), at
-// 1080 x 1920: the resident memory after it and the process's peak. Runs last, so the peak
-// includes the bursts, popups and screenshots of the benchmarks before it.
+// 1080 x 1920: the resident memory before and after it and its peak. Runs last: it starts with
+// what the benchmarks before it left.
 // QUORBIT_BENCH_SESSION_MINUTES shortens it (default 60 minutes of game time).
 void BM_DrawnSessionMemory1080x1920(benchmark::State& state) {
   World& w = TheWorld();
@@ -495,6 +495,11 @@ void BM_DrawnSessionMemory1080x1920(benchmark::State& state) {
   const char* env = std::getenv("QUORBIT_BENCH_SESSION_MINUTES");
   const double minutes = env ? std::atof(env) : 60;
   const long long kFrames = static_cast<long long>(minutes * 60 * 60);
+  // The peak from here on is the session's own, not that of the benchmarks before it.
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
   const double before = StatusMiB("VmRSS");
   for (auto _ : state) {
     w.runner->platform = &w.platform;
