@@ -88,9 +88,8 @@ export async function serve(dir, port = 8080, host = '127.0.0.1', { encodings = 
         }
       }
       if (!entry) entry = await variant(file, st, '');
-      // The worker's script is compared whole by the browser at every start (a kilobyte): a 304
-      // lets Chromium take it for the worker it already tried, and a build it once failed to store
-      // would never be tried again.
+      // The worker's script goes whole at every start (a kilobyte), so the browser's update check
+      // compares the script itself, never a validator of a copy it once fetched.
       const worker = path === '/sw.js';
       const headers = {
         'Content-Type': TYPES[ext] ?? 'application/octet-stream',
