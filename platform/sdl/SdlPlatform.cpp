@@ -978,18 +978,18 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
   mPrescaled.clear();
 }
 
-void SdlPlatform::DropPassing(bool all) {
-  for (auto it = mPassing.begin(); it != mPassing.end();) {
-    if (!all && it->second.usedFrame + 1 >= mFrame) {
-      ++it;
-      continue;
-    }
-    if (it->second.surface) {
-      mPassingBytes -= size_t(it->second.surface->w) * size_t(it->second.surface->h) * 4;
-      SDL_FreeSurface(it->second.surface);
-    }
-    it = mPassing.erase(it);
+std::map<std::string, SdlPlatform::PassingCopy>::iterator SdlPlatform::ErasePassing(
+    std::map<std::string, PassingCopy>::iterator it) {
+  if (it->second.surface) {
+    mPassingBytes -= size_t(it->second.surface->w) * size_t(it->second.surface->h) * 4;
+    SDL_FreeSurface(it->second.surface);
   }
+  return mPassing.erase(it);
+}
+
+void SdlPlatform::DropPassing(bool all) {
+  for (auto it = mPassing.begin(); it != mPassing.end();)
+    it = all || it->second.usedFrame + 1 < mFrame ? ErasePassing(it) : std::next(it);
 }
 
 // Pictures that only the still layer shows (the board frame, a screen's background) are needed
@@ -1166,17 +1166,9 @@ SDL_Surface* SdlPlatform::Passing(const std::string& path, const SpriteTex& t, i
   // An entrance or a lift moves on to the next size and does not come back: the copies of this
   // picture at other sizes go, unless this frame drew them too.
   const std::string prefix = path + "@";
-  for (auto at = mPassing.lower_bound(prefix); at != mPassing.end() && at->first.compare(0, prefix.size(), prefix) == 0;) {
-    if (at->second.usedFrame == mFrame) {
-      ++at;
-      continue;
-    }
-    if (at->second.surface) {
-      mPassingBytes -= size_t(at->second.surface->w) * size_t(at->second.surface->h) * 4;
-      SDL_FreeSurface(at->second.surface);
-    }
-    at = mPassing.erase(at);
-  }
+  for (auto at = mPassing.lower_bound(prefix);
+       at != mPassing.end() && at->first.compare(0, prefix.size(), prefix) == 0;)
+    at = at->second.usedFrame == mFrame ? std::next(at) : ErasePassing(at);
   const size_t bytes = size_t(w) * size_t(h) * 4;
   if (mPassingBytes + bytes > (32u << 20)) DropPassing(true);
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

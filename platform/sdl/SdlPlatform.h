@@ -233,6 +233,7 @@ class SdlPlatform {
   std::map<std::string, PassingCopy> mPassing;
   size_t mPassingBytes = 0;
   void DropPassing(bool all);
+  std::map<std::string, PassingCopy>::iterator ErasePassing(std::map<std::string, PassingCopy>::iterator it);
   TextCache mTexts;
   uint64_t mFrame = 0;
   // The still layer: headless a copy of the view's pixels, in a window a render target.
