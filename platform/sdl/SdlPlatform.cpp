@@ -160,7 +160,8 @@ SDL_Rect PlainWholeRect(const engine::DrawCmd& c, const ViewMapping& m) {
 // A plain copy of `s` stretched to w x h, or null.
 SDL_Surface* StretchedCopy(SDL_Surface* s, int w, int h) {
   SDL_Surface* plainCopy = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_Surface* out = plainCopy ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  SDL_Surface* out =
+      plainCopy ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
   const bool ok = out && SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0;
   if (plainCopy) SDL_FreeSurface(plainCopy);
   if (!ok && out) {
@@ -850,8 +851,9 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list, size_t from, co
     else
       Sprite(*fresh[i]);  // again here, so the failure is reported with its reason
     if (stretched[i])
-      mPrescaled.emplace(*fresh[i] + "@" + std::to_string(stretched[i]->w) + "x" + std::to_string(stretched[i]->h),
-                         stretched[i]);
+      mPrescaled.emplace(
+          *fresh[i] + "@" + std::to_string(stretched[i]->w) + "x" + std::to_string(stretched[i]->h),
+          stretched[i]);
   }
 }
 
