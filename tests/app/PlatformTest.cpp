@@ -295,6 +295,33 @@ TEST_F(PlatformTest, PicturesOnlyTheStillLayerShowsAreLetGoUntilItIsRebuilt) {
   EXPECT_EQ(platform.KeptSprites(), 1u);
 }
 
+// A picture from a pixel file that no frame has drawn for ten seconds is let go, and read again
+// when it comes back; one read from its PNG (not cheap to read again) is kept.
+TEST_F(PlatformTest, PicturesNotDrawnForTenSecondsAreLetGoAndComeBackWhole) {
+  Start(540, 960);
+  const std::string spr = assets.Path() + "/Resources/Sprite/Test/";
+  std::vector<unsigned char> px(size_t(8) * 8 * 4);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = i % 4 == 1 || i % 4 == 3 ? 255 : 0;  // green
+  std::vector<unsigned char> data = engine::PixelFile::Encode(px.data(), 8, 8);
+  std::ofstream(spr + "Quick.qpx", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  WritePng(spr + "Slow.png", 8, 8, [](int, int) { return SDL_Color{0, 0, 255, 255}; });
+  const std::string quickName = "Test/Quick", slowName = "Test/Slow";  // commands point at their names
+  const DrawCmd quick = SpriteCmd(quickName, -200, 0, 100, 100), slow = SpriteCmd(slowName, 200, 0, 100, 100);
+  auto f = Draw({quick, slow});
+  ASSERT_EQ(platform.KeptSprites(), 2u);
+  engine::DrawList other;
+  other.cmds.push_back(RectCmd(0, 0, 100, 100, kWhite));
+  for (int i = 0; i < 599; ++i) platform.Render(other, {1080, 1920});
+  EXPECT_EQ(platform.KeptSprites(), 2u) << "not yet ten seconds of frames";
+  for (int i = 0; i < 62; ++i) platform.Render(other, {1080, 1920});
+  EXPECT_EQ(platform.KeptSprites(), 1u) << "the pixel file's picture went, the PNG's stayed";
+  f = Draw({quick, slow});
+  EXPECT_TRUE(Near(f->At(-200, 0), ToRgb(kGreen)));
+  EXPECT_TRUE(Near(f->At(200, 0), ToRgb(kBlue)));
+  EXPECT_EQ(platform.KeptSprites(), 2u);
+}
+
 // Sprites shown at their own pixel size take a different path to the surface than scaled ones;
 // it must keep the draw order, the view's clip and the fill crop all the same.
 TEST_F(PlatformTest, SpritesAtTheirPixelSizeKeepOrderClipAndCrop) {
