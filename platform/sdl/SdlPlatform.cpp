@@ -971,7 +971,7 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
   SDL_RenderSetClipRect(mRenderer, nullptr);
   if (mFrame % 60 == 0) {
     mTexts.Evict(mFrame, SDL_GetTicks64());
-    EvictMasks();
+    EvictUnused();
   }
   // A fade draws the same copy every frame, an entrance a new size every frame or two: a copy
   // not drawn in this frame or the last one is done with.
@@ -1173,21 +1173,13 @@ SDL_Surface* SdlPlatform::Passing(const std::string& path, const SpriteTex& t, i
     at = at->second.usedFrame == mFrame ? std::next(at) : ErasePassing(at);
   const size_t bytes = size_t(w) * size_t(h) * 4;
   if (mPassingBytes + bytes > (32u << 20)) DropPassing(true);
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Surface* plainCopy = out ? SDL_ConvertSurfaceFormat(t.surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-  bool ok = false;
-  if (plainCopy && w == t.w && h == t.h) {
-    SDL_SetSurfaceBlendMode(plainCopy, SDL_BLENDMODE_NONE);
-    ok = SDL_BlitSurface(plainCopy, nullptr, out, nullptr) == 0;
-  } else if (plainCopy) {
-    ok = SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0;
+  // Plain pixels at this size: the picture's own in the frame's format, or stretched.
+  SDL_Surface* out = w == t.w && h == t.h ? SDL_ConvertSurfaceFormat(t.surface, SDL_PIXELFORMAT_ARGB8888, 0)
+                                          : StretchedCopy(t.surface, w, h);
+  if (out) {
+    SDL_SetSurfaceRLE(out, 0);  // read pixel by pixel, so never run-length coded
+    mPassingBytes += bytes;
   }
-  if (plainCopy) SDL_FreeSurface(plainCopy);
-  if (!ok && out) {
-    SDL_FreeSurface(out);
-    out = nullptr;
-  }
-  if (out) mPassingBytes += bytes;
   mPassing.emplace(key, PassingCopy{out, mFrame});
   return out;
 }
@@ -1764,7 +1756,7 @@ const SdlPlatform::Mask* SdlPlatform::RoundedMask(float w, float h, float r, boo
   return t ? &kept : nullptr;
 }
 
-void SdlPlatform::EvictMasks() {
+void SdlPlatform::EvictUnused() {
   // The pictures of a screen left ten seconds ago: read again in a few milliseconds should it
   // come back, so not kept for the rest of the session.
   for (auto it = mSprites.begin(); it != mSprites.end();) {

@@ -173,7 +173,7 @@ class SdlPlatform {
   const Mask* RoundedMask(float w, float h, float r, bool exact = false);
   static SDL_Texture* MaskTexture(const Mask* m) { return m ? m->texture : nullptr; }
   static void FreeMask(Mask& m);
-  void EvictMasks();
+  void EvictUnused();
   void DropStill();
   void DrawSprite(const engine::DrawCmd& c, const ViewMapping& m);
   void FillRects(const SDL_Rect* rects, int n, SDL_Color col);
