@@ -157,12 +157,18 @@ SDL_Rect PlainWholeRect(const engine::DrawCmd& c, const ViewMapping& m) {
                   static_cast<int>(std::lround(c.w * m.scale)), static_cast<int>(std::lround(c.h * m.scale))};
 }
 
+// Pixels in the frame's format that can be read in place: not run-length coded, nor to be.
+bool PlainArgb(const SDL_Surface* s) {
+  return s && s->format->format == SDL_PIXELFORMAT_ARGB8888 && !(s->flags & SDL_RLEACCEL) &&
+         !SDL_HasSurfaceRLE(const_cast<SDL_Surface*>(s)) && !SDL_MUSTLOCK(s);
+}
+
 // A plain copy of `s` stretched to w x h, or null.
 SDL_Surface* StretchedCopy(SDL_Surface* s, int w, int h) {
-  SDL_Surface* plainCopy = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_Surface* out =
-      plainCopy ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-  const bool ok = out && SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0;
+  SDL_Surface* plainCopy = PlainArgb(s) ? nullptr : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* from = PlainArgb(s) ? s : plainCopy;
+  SDL_Surface* out = from ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  const bool ok = out && SDL_SoftStretchLinear(from, nullptr, out, nullptr) == 0;
   if (plainCopy) SDL_FreeSurface(plainCopy);
   if (!ok && out) {
     SDL_FreeSurface(out);
@@ -228,6 +234,8 @@ bool SdlPlatform::Init(const PlatformOptions& o, std::string* error) {
   // threshold after each such free and keeps later ones in the heap, which an hour of play
   // grew from 42 to over 90 MiB.
   mallopt(M_MMAP_THRESHOLD, 256 << 10);
+  // Each thread that decoded a picture kept an arena of its own, mostly free, for good.
+  mallopt(M_ARENA_MAX, 2);
 #endif
   if (o.width <= 0 || o.height <= 0) {
     if (error) *error = "bad screen size " + std::to_string(o.width) + "x" + std::to_string(o.height);
@@ -799,6 +807,25 @@ const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SD
   return mSprites.emplace(path, t).first->second;
 }
 
+uint64_t SdlPlatform::NowMs() const {
+  if (engine::Engine::HasCurrent()) return static_cast<uint64_t>(engine::Engine::Current().time.time * 1000);
+  return SDL_GetTicks64();
+}
+
+SDL_Surface* SdlPlatform::Readable(const SpriteTex& t) {
+  SDL_Surface* s = t.surface;
+  if (!s || PlainArgb(s) || size_t(s->w) * size_t(s->h) * 4 < kHeldPlainBytes) return s;
+  SDL_Surface* plain = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!plain) return s;
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetSurfaceBlendMode(s, &mode);
+  SDL_SetSurfaceBlendMode(plain, mode);
+  SDL_SetSurfaceRLE(plain, 0);
+  SDL_FreeSurface(s);
+  const_cast<SpriteTex&>(t).surface = plain;  // an entry of mSprites, which this platform owns
+  return plain;
+}
+
 SDL_Texture* SdlPlatform::TextureOf(const SpriteTex& t) {
   if (!t.texture && t.surface) {
     auto& kept = const_cast<SpriteTex&>(t);  // an entry of mSprites, which this platform owns
@@ -878,7 +905,7 @@ SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, in
   }
   // Stretch from a plain copy: the kept one is run-length coded.
   SDL_Surface* out = TakePrescaled(key);
-  if (!out) out = StretchedCopy(t.surface, w, h);
+  if (!out) out = StretchedCopy(Readable(t), w, h);
   if (out) {
     SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
     SDL_SetSurfaceRLE(out, 1);
@@ -889,7 +916,7 @@ SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, in
 
 void SdlPlatform::StretchOnce(const std::string& path, const SpriteTex& t, const SDL_Rect& at) {
   SDL_Surface* out = TakePrescaled(path + "@" + std::to_string(at.w) + "x" + std::to_string(at.h));
-  if (!out) out = StretchedCopy(t.surface, at.w, at.h);
+  if (!out) out = StretchedCopy(Readable(t), at.w, at.h);
   if (out) {
     SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
     SDL_RenderFlush(mRenderer);
@@ -969,10 +996,8 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
   for (size_t i = still; i < list.cmds.size(); ++i) DrawOne(list.cmds[i], m);
 
   SDL_RenderSetClipRect(mRenderer, nullptr);
-  if (mFrame % 60 == 0) {
-    mTexts.Evict(mFrame, SDL_GetTicks64());
-    EvictUnused();
-  }
+  if (mFrame % 60 == 0) mTexts.Evict(mFrame, NowMs());
+  if (mFrame % 30 == 0) EvictUnused();
   // A fade draws the same copy every frame, an entrance a new size every frame or two: a copy
   // not drawn in this frame or the last one is done with.
   DropPassing(false);
@@ -1171,11 +1196,13 @@ SDL_Surface* SdlPlatform::Passing(const std::string& path, const SpriteTex& t, i
   for (auto at = mPassing.lower_bound(prefix);
        at != mPassing.end() && at->first.compare(0, prefix.size(), prefix) == 0;)
     at = at->second.usedFrame == mFrame ? std::next(at) : ErasePassing(at);
+  SDL_Surface* source = Readable(t);
+  if (w == t.w && h == t.h && PlainArgb(source)) return source;  // read in place, no copy
   const size_t bytes = size_t(w) * size_t(h) * 4;
   if (mPassingBytes + bytes > (32u << 20)) DropPassing(true);
   // Plain pixels at this size: the picture's own in the frame's format, or stretched.
-  SDL_Surface* out = w == t.w && h == t.h ? SDL_ConvertSurfaceFormat(t.surface, SDL_PIXELFORMAT_ARGB8888, 0)
-                                          : StretchedCopy(t.surface, w, h);
+  SDL_Surface* out = w == t.w && h == t.h ? SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_ARGB8888, 0)
+                                          : StretchedCopy(source, w, h);
   if (out) {
     SDL_SetSurfaceRLE(out, 0);  // read pixel by pixel, so never run-length coded
     mPassingBytes += bytes;
@@ -1383,6 +1410,71 @@ void BlendOnto(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect at, SDL_Rect c
   }
 }
 
+// The plain ARGB picture `src` stretched to `at` (bilinear, pixel centres aligned, edges held)
+// and blended over the frame like BlendOnto, in one pass and with no copy: each source row pair
+// is mixed once into a row of 16-bit lanes, then each frame pixel from two of its neighbours.
+void StretchBlendOnto(const SDL_Surface* src, SDL_Surface* dst, SDL_Rect at, SDL_Rect clip, Uint8 alpha) {
+  SDL_Rect bounds{0, 0, dst->w, dst->h}, area;
+  if (at.w <= 0 || at.h <= 0 || src->w <= 0 || src->h <= 0) return;
+  if (!SDL_IntersectRect(&clip, &bounds, &clip) || !SDL_IntersectRect(&at, &clip, &area)) return;
+  // Source position of a frame pixel's centre, in 1/256ths: (i + 0.5) * n / m - 0.5, held to the edges.
+  const auto place = [](int i, int n, int m, int& lo, int& hi, Uint32& f) {
+    const long long p = ((2LL * i + 1) * n * 256) / (2LL * m) - 128;
+    if (p <= 0) {
+      lo = hi = 0, f = 0;
+    } else if (p >= (n - 1) * 256LL) {
+      lo = hi = n - 1, f = 0;
+    } else {
+      lo = static_cast<int>(p >> 8), hi = lo + 1, f = static_cast<Uint32>(p & 255);
+    }
+  };
+  struct Column {
+    int lo, hi;
+    Uint32 f;
+  };
+  std::vector<Column> cols(area.w);
+  for (int x = 0; x < area.w; ++x) place(area.x - at.x + x, src->w, at.w, cols[x].lo, cols[x].hi, cols[x].f);
+  const int first = cols.front().lo, last = cols.back().hi;
+  // The source row mixed for this frame row: 0x00RR00BB and 0x00AA00GG per pixel.
+  std::vector<Uint32> rb(last - first + 1), ag(last - first + 1);
+  const auto div255 = [](Uint32 x) {
+    x += 0x00800080u;
+    return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  };
+  const Uint32 m = alpha + (alpha >> 7);  // 0..256
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    int r0 = 0, r1 = 0;
+    Uint32 fy = 0;
+    place(y - at.y, src->h, at.h, r0, r1, fy);
+    const Uint32* a0 =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + r0 * src->pitch);
+    const Uint32* a1 =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + r1 * src->pitch);
+    const Uint32 gy = 256 - fy;
+    for (int sx = first; sx <= last; ++sx) {
+      const Uint32 p = a0[sx], q = a1[sx];
+      rb[sx - first] = (((p & 0x00FF00FFu) * gy + (q & 0x00FF00FFu) * fy) >> 8) & 0x00FF00FFu;
+      ag[sx - first] = ((((p >> 8) & 0x00FF00FFu) * gy + ((q >> 8) & 0x00FF00FFu) * fy) >> 8) & 0x00FF00FFu;
+    }
+    Uint32* __restrict d =
+        reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch) + area.x;
+    for (int x = 0; x < area.w; ++x) {
+      const Column& c = cols[x];
+      const int i = c.lo - first, j = c.hi - first;
+      const Uint32 gx = 256 - c.f;
+      const Uint32 srb = ((rb[i] * gx + rb[j] * c.f) >> 8) & 0x00FF00FFu;
+      const Uint32 sag = ((ag[i] * gx + ag[j] * c.f) >> 8) & 0x00FF00FFu;
+      const Uint32 a = ((sag >> 16) * m) >> 8;
+      if (a == 0) continue;
+      const Uint32 k = 255 - a, dp = d[x];
+      const Uint32 orb = div255(srb * a + (dp & 0x00FF00FFu) * k);
+      // The alpha lane takes 255 from the source, as in BlendOnto.
+      const Uint32 oag = div255(((sag & 0xFFu) | 0x00FF0000u) * a + ((dp >> 8) & 0x00FF00FFu) * k);
+      d[x] = (oag << 8) | orb;
+    }
+  }
+}
+
 }  // namespace
 
 void SdlPlatform::DrawOne(const engine::DrawCmd& c, const ViewMapping& m) {
@@ -1532,9 +1624,28 @@ void SdlPlatform::DrawSprite(const engine::DrawCmd& c, const ViewMapping& m) {
         at.x = whole.x + (whole.w - at.w) / 2;
         at.y = whole.y + (whole.h - at.h) / 2;
       }
+      SDL_Surface* source = at.w > 0 && at.h > 0 ? Readable(t) : nullptr;
+      if (PlainArgb(source) && (at.w != t.w || at.h != t.h)) {
+        // A large picture passing at another size is stretched as it is blended: two panels
+        // coming in or going out at once then hold no copy at all.
+        SDL_RenderFlush(mRenderer);
+        StretchBlendOnto(source, mSurface, at, SDL_Rect{mClip[0], mClip[1], mClip[2], mClip[3]}, col.a);
+        return;
+      }
       if (SDL_Surface* passing = at.w > 0 && at.h > 0 ? Passing(*c.sprite, t, at.w, at.h) : nullptr) {
         SDL_RenderFlush(mRenderer);
-        BlendOnto(passing, mSurface, at, SDL_Rect{mViewX, mViewY, mViewW, mViewH}, col.a);
+        BlendOnto(passing, mSurface, at, SDL_Rect{mClip[0], mClip[1], mClip[2], mClip[3]}, col.a);
+        return;
+      }
+    }
+    if (blit && wholeSprite && PlainArgb(blit) && DirectToSurface()) {
+      // Held plain (Readable): blended like its fades and entrances, so the last step of one
+      // and the rest look the same.
+      SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+      SDL_GetSurfaceBlendMode(blit, &mode);
+      if (mode == SDL_BLENDMODE_BLEND) {
+        SDL_RenderFlush(mRenderer);
+        BlendOnto(blit, mSurface, whole, SDL_Rect{mClip[0], mClip[1], mClip[2], mClip[3]}, 255);
         return;
       }
     }
@@ -1757,10 +1868,12 @@ const SdlPlatform::Mask* SdlPlatform::RoundedMask(float w, float h, float r, boo
 }
 
 void SdlPlatform::EvictUnused() {
-  // The pictures of a screen left ten seconds ago: read again in a few milliseconds should it
-  // come back, so not kept for the rest of the session.
+  // The pictures of a screen left ten seconds ago, and the large ones of a panel closed half a
+  // second ago: read again in a few milliseconds should they come back, so not kept for the rest
+  // of the session (two panels held plain are over 6 MiB).
   for (auto it = mSprites.begin(); it != mSprites.end();) {
-    if (it->second.quick && mFrame - it->second.lastUsed > 600) {
+    const bool large = size_t(it->second.w) * size_t(it->second.h) * 4 >= kHeldPlainBytes;
+    if (it->second.quick && mFrame - it->second.lastUsed > (large ? 30u : 600u)) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       if (it->second.surface) SDL_FreeSurface(it->second.surface);
       it = mSprites.erase(it);
@@ -1769,10 +1882,10 @@ void SdlPlatform::EvictUnused() {
     }
   }
   // Scaled copies of sprites no longer drawn at that size (a tile in the middle of a merge's
-  // scaling) and masks of shapes no longer drawn (a burst that has played out) go after a few
-  // seconds: they are many sizes, each used for a moment.
+  // scaling) and masks of shapes no longer drawn (a burst that has played out) go after a
+  // second: they are many sizes, each used for a moment.
   for (auto it = mScaled.begin(); it != mScaled.end();) {
-    if (mFrame - it->second.lastUsed > 180) {
+    if (mFrame - it->second.lastUsed > 60) {
       if (it->second.surface) SDL_FreeSurface(it->second.surface);
       it = mScaled.erase(it);
     } else {
@@ -1780,7 +1893,7 @@ void SdlPlatform::EvictUnused() {
     }
   }
   for (auto it = mMasks.begin(); it != mMasks.end();) {
-    if (mFrame - it->second.lastUsed > 180) {
+    if (mFrame - it->second.lastUsed > 60) {
       FreeMask(it->second);
       it = mMasks.erase(it);
     } else {
@@ -1837,8 +1950,7 @@ void SdlPlatform::DrawText(const engine::DrawCmd& c, const ViewMapping& m) {
   const float ds = c.drawScale > 0 ? c.drawScale : 1;
   int boxW = static_cast<int>(std::lround(c.w / ds * m.scale)),
       boxH = static_cast<int>(std::lround(c.h / ds * m.scale));
-  const TextCache::Entry* e =
-      mTexts.Get(t->text, px, t->bold, t->align, boxW, boxH, mFrame, SDL_GetTicks64());
+  const TextCache::Entry* e = mTexts.Get(t->text, px, t->bold, t->align, boxW, boxH, mFrame, NowMs());
   if (!e) return;
   SDL_Color col = ToSdl(c.color);
   SDL_SetTextureColorMod(e->texture, col.r, col.g, col.b);

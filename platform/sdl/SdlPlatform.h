@@ -128,6 +128,15 @@ class SdlPlatform {
     uint64_t lastUsed = 0;           // the last frame that drew it
   };
   SDL_Texture* TextureOf(const SpriteTex& t);
+  // The game's clock where there is a game (a script runs it faster than the wall clock), for
+  // how long a kept text went unused.
+  uint64_t NowMs() const;
+  // The sprite's pixels to be read one by one (a stretch, a fade, an entrance). From its first
+  // such use a large one is held plain in the frame's format in place of its run-length form
+  // (about the same size for a mostly opaque panel), so no further use copies it; a small one
+  // (a tile, copied plain far more often than read) stays coded and is converted for each use.
+  SDL_Surface* Readable(const SpriteTex& t);
+  static constexpr size_t kHeldPlainBytes = 256 << 10;
   bool InitWindow(const PlatformOptions& o, std::string* error);
   bool InitHeadless(const PlatformOptions& o, std::string* error);
   static bool DrawsInSoftware(SDL_Renderer* r);

@@ -300,26 +300,34 @@ TEST_F(PlatformTest, PicturesOnlyTheStillLayerShowsAreLetGoUntilItIsRebuilt) {
 TEST_F(PlatformTest, PicturesNotDrawnForTenSecondsAreLetGoAndComeBackWhole) {
   Start(540, 960);
   const std::string spr = assets.Path() + "/Resources/Sprite/Test/";
-  std::vector<unsigned char> px(size_t(8) * 8 * 4);
-  for (size_t i = 0; i < px.size(); ++i) px[i] = i % 4 == 1 || i % 4 == 3 ? 255 : 0;  // green
-  std::vector<unsigned char> data = engine::PixelFile::Encode(px.data(), 8, 8);
-  std::ofstream(spr + "Quick.qpx", std::ios::binary)
-      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  auto writeQuick = [&](const std::string& name, int side) {
+    std::vector<unsigned char> px(size_t(side) * side * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = i % 4 == 1 || i % 4 == 3 ? 255 : 0;  // green
+    std::vector<unsigned char> data = engine::PixelFile::Encode(px.data(), side, side);
+    std::ofstream(spr + name + ".qpx", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  };
+  writeQuick("Quick", 8);
+  writeQuick("Panel", 300);  // a panel's size: let go sooner
   WritePng(spr + "Slow.png", 8, 8, [](int, int) { return SDL_Color{0, 0, 255, 255}; });
-  const std::string quickName = "Test/Quick", slowName = "Test/Slow";  // commands point at their names
-  const DrawCmd quick = SpriteCmd(quickName, -200, 0, 100, 100), slow = SpriteCmd(slowName, 200, 0, 100, 100);
-  auto f = Draw({quick, slow});
-  ASSERT_EQ(platform.KeptSprites(), 2u);
+  const std::string quickName = "Test/Quick", slowName = "Test/Slow", panelName = "Test/Panel";
+  const DrawCmd quick = SpriteCmd(quickName, -200, 0, 100, 100), slow = SpriteCmd(slowName, 200, 0, 100, 100),
+                panel = SpriteCmd(panelName, 0, 300, 100, 100);
+  auto f = Draw({quick, slow, panel});
+  ASSERT_EQ(platform.KeptSprites(), 3u);
   engine::DrawList other;
   other.cmds.push_back(RectCmd(0, 0, 100, 100, kWhite));
-  for (int i = 0; i < 599; ++i) platform.Render(other, {1080, 1920});
+  for (int i = 0; i < 61; ++i) platform.Render(other, {1080, 1920});
+  EXPECT_EQ(platform.KeptSprites(), 2u) << "the large picture went after half a second or so";
+  for (int i = 61; i < 599; ++i) platform.Render(other, {1080, 1920});
   EXPECT_EQ(platform.KeptSprites(), 2u) << "not yet ten seconds of frames";
   for (int i = 0; i < 62; ++i) platform.Render(other, {1080, 1920});
   EXPECT_EQ(platform.KeptSprites(), 1u) << "the pixel file's picture went, the PNG's stayed";
-  f = Draw({quick, slow});
+  f = Draw({quick, slow, panel});
   EXPECT_TRUE(Near(f->At(-200, 0), ToRgb(kGreen)));
   EXPECT_TRUE(Near(f->At(200, 0), ToRgb(kBlue)));
-  EXPECT_EQ(platform.KeptSprites(), 2u);
+  EXPECT_TRUE(Near(f->At(0, 300), ToRgb(kGreen)));
+  EXPECT_EQ(platform.KeptSprites(), 3u);
 }
 
 // Sprites shown at their own pixel size take a different path to the surface than scaled ones;
@@ -345,46 +353,62 @@ TEST_F(PlatformTest, SpritesAtTheirPixelSizeKeepOrderClipAndCrop) {
   EXPECT_TRUE(Near(f->At(50, -400), {0, 0, 0}));
 }
 
-// A fade or a popup's entrance takes its own copy path; it blends, scales, clips and keeps the
+// A fade or a popup's entrance takes its own path: a small picture through a plain copy, a large
+// one read in place and stretched as it is blended. Either blends, scales, clips and keeps the
 // draw order like the others.
 TEST_F(PlatformTest, FadingAndComingInSpritesBlendClipAndKeepOrder) {
   Start(1080, 960);  // bars of 270 pixels on each side
-  std::string big = "Test/Big";
-  WritePng(assets.Path() + "/Resources/Sprite/Test/Big.png", 100, 100, [](int x, int) {
-    return x < 50 ? SDL_Color{255, 0, 0, 255} : SDL_Color{0, 0, 255, 255};
-  });
-  DrawCmd faded = SpriteCmd(big, 0, 0, 200, 200, Color{1, 1, 1, 0.5f});
-  DrawCmd coming = SpriteCmd(big, 0, -400, 100, 100, Color{1, 1, 1, 0.5f});
-  coming.drawScale = 0.5f;  // a 200-unit sprite on its way in
-  DrawCmd edge = SpriteCmd(big, -540, 400, 200, 200, Color{1, 1, 1, 0.5f});
-  auto f = Draw({RectCmd(0, 0, 1080, 1920, kGreen), faded, RectCmd(60, 0, 20, 20, kWhite), coming, edge});
-  EXPECT_TRUE(Near(f->At(-50, 0), {128, 128, 0}, 3)) << "half red over green";
-  EXPECT_TRUE(Near(f->At(30, 0), {0, 128, 128}, 3)) << "half blue over green";
-  EXPECT_TRUE(Near(f->At(60, 0), ToRgb(kWhite))) << "drawn after the fade, so on top";
-  EXPECT_TRUE(Near(f->At(-30, -400), {128, 128, 0}, 3));
-  EXPECT_TRUE(Near(f->At(-70, -400), ToRgb(kGreen))) << "the smaller picture leaves this uncovered";
-  EXPECT_TRUE(Near(f->At(-480, 400), {0, 128, 128}, 3));
-  EXPECT_TRUE(Near(f->At(-600, 400), {51, 51, 51})) << "the bar stays unpainted";
+  for (int side : {100, 400}) {
+    SCOPED_TRACE(side);
+    std::string big = "Test/Big" + std::to_string(side);
+    WritePng(assets.Path() + "/Resources/Sprite/" + big + ".png", side, side, [&](int x, int) {
+      return x < side / 2 ? SDL_Color{255, 0, 0, 255} : SDL_Color{0, 0, 255, 255};
+    });
+    DrawCmd faded = SpriteCmd(big, 0, 0, 200, 200, Color{1, 1, 1, 0.5f});
+    DrawCmd coming = SpriteCmd(big, 0, -400, 100, 100, Color{1, 1, 1, 0.5f});
+    coming.drawScale = 0.5f;  // a 200-unit sprite on its way in
+    DrawCmd edge = SpriteCmd(big, -540, 400, 200, 200, Color{1, 1, 1, 0.5f});
+    auto f = Draw({RectCmd(0, 0, 1080, 1920, kGreen), faded, RectCmd(60, 0, 20, 20, kWhite), coming, edge});
+    EXPECT_TRUE(Near(f->At(-50, 0), {128, 128, 0}, 3)) << "half red over green";
+    EXPECT_TRUE(Near(f->At(30, 0), {0, 128, 128}, 3)) << "half blue over green";
+    EXPECT_TRUE(Near(f->At(60, 0), ToRgb(kWhite))) << "drawn after the fade, so on top";
+    EXPECT_TRUE(Near(f->At(-30, -400), {128, 128, 0}, 3));
+    EXPECT_TRUE(Near(f->At(30, -400), {0, 128, 128}, 3));
+    EXPECT_TRUE(Near(f->At(-70, -400), ToRgb(kGreen))) << "the smaller picture leaves this uncovered";
+    EXPECT_TRUE(Near(f->At(-480, 400), {0, 128, 128}, 3));
+    EXPECT_TRUE(Near(f->At(-600, 400), {51, 51, 51})) << "the bar stays unpainted";
+  }
 }
 
-// An entrance draws its picture at a new size every frame or two: only the copies the last two
-// frames drew are kept (one picture, one size here), and none once it has come in.
+// An entrance draws its picture at a new size every frame or two: of a small picture only the
+// copies the last two frames drew are kept (one picture, one size here), of a large one none, and
+// none of either once it has come in.
 TEST_F(PlatformTest, AnEntranceKeepsOnlyTheCopiesOfItsLastFrames) {
   Start(1080, 1920);
-  std::string big = "Test/Big";
-  WritePng(assets.Path() + "/Resources/Sprite/Test/Big.png", 400, 400, [](int, int) {
-    return SDL_Color{255, 0, 0, 255};
-  });
-  for (int step = 0; step <= 12; ++step) {
-    const float p = step / 12.0f, k = 0.86f + 0.14f * p;
-    DrawCmd coming = SpriteCmd(big, 0, 0, 400 * k, 400 * k, Color{1, 1, 1, p});
-    coming.drawScale = k;
-    Draw({RectCmd(0, 0, 1080, 1920, kGreen), coming});
-    EXPECT_LE(platform.PassingBytes(), size_t(400) * 400 * 4 * 1) << "step " << step;
+  for (int side : {200, 400}) {
+    SCOPED_TRACE(side);
+    const std::string pic = "Test/Big" + std::to_string(side);
+    WritePng(assets.Path() + "/Resources/Sprite/" + pic + ".png", side, side, [](int, int) {
+      return SDL_Color{255, 0, 0, 255};
+    });
+    size_t most = 0;
+    for (int step = 0; step <= 12; ++step) {
+      const float p = step / 12.0f, k = 0.86f + 0.14f * p;
+      DrawCmd coming = SpriteCmd(pic, 0, 0, side * k, side * k, Color{1, 1, 1, p});
+      coming.drawScale = k;
+      auto f = Draw({RectCmd(0, 0, 1080, 1920, kGreen), coming});
+      EXPECT_LE(platform.PassingBytes(), size_t(side) * side * 4) << "step " << step;
+      most = std::max(most, platform.PassingBytes());
+      const Uint8 red = static_cast<Uint8>(std::lround(255 * p));
+      EXPECT_TRUE(Near(f->At(0, 0), {red, static_cast<Uint8>(255 - red), 0}, 3)) << "step " << step;
+    }
+    if (side == 200)
+      EXPECT_GT(most, 0u) << "a small picture's entrance used copies";
+    else
+      EXPECT_EQ(most, 0u) << "a large one is read in place";
+    for (int i = 0; i < 2; ++i) Draw({RectCmd(0, 0, 1080, 1920, kGreen), SpriteCmd(pic, 0, 0, side, side)});
+    EXPECT_EQ(platform.PassingBytes(), 0u);
   }
-  EXPECT_GT(platform.PassingBytes(), 0u) << "the entrance used copies";
-  for (int i = 0; i < 2; ++i) Draw({RectCmd(0, 0, 1080, 1920, kGreen), SpriteCmd(big, 0, 0, 400, 400)});
-  EXPECT_EQ(platform.PassingBytes(), 0u);
 }
 
 // A fading sprite whose opacity differs from pixel to pixel: each one blends over the frame with
