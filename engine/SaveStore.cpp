@@ -100,6 +100,8 @@ std::unique_ptr<SaveStore> SaveStore::OpenFile(const std::string& path, std::str
     }
   }
 
+  std::error_code absent;
+  const bool fresh = path != kMemoryPath && !fs::exists(path, absent);
   std::unique_ptr<SaveStore> store(new SaveStore());
   store->mPath = path;
   int rc = sqlite3_open_v2(path.c_str(), &store->mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -119,8 +121,13 @@ std::unique_ptr<SaveStore> SaveStore::OpenFile(const std::string& path, std::str
   // DELETE keeps the store a single file between saves and works on every file system we
   // ship to (WAL needs shared memory, which a browser's file system lacks); saves are rare,
   // so WAL's speed buys nothing. FULL syncs the journal and the file on every commit.
-  bool ok = Exec(db, "PRAGMA journal_mode=DELETE") && Exec(db, "PRAGMA synchronous=FULL") &&
-            Exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+  // A new file holds nothing yet: its table is made without syncs (four of them, most of a new
+  // player's start). Cut short now, it is set aside at the next start and nothing is lost; the
+  // first save after it syncs these pages with its own.
+  bool ok = Exec(db, "PRAGMA journal_mode=DELETE") &&
+            Exec(db, fresh ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=FULL") &&
+            Exec(db, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)") &&
+            (!fresh || Exec(db, "PRAGMA synchronous=FULL"));
   if (!ok) {
     *damaged = isDamage();
     if ((sqlite3_errcode(db) & 0xff) == SQLITE_NOTADB)
