@@ -90,59 +90,76 @@ bool PixelFile::Size(const unsigned char* data, size_t n, int& width, int& heigh
   return true;
 }
 
-bool PixelFile::Decode(const unsigned char* data, size_t n, unsigned char* out, int pitch) {
+bool PixelFile::Decode(const unsigned char* data, size_t n, unsigned char* out, int pitch, Order order,
+                       bool* opaque) {
   int width = 0, height = 0;
   if (!Size(data, n, width, height)) return false;
   const unsigned char* in = data + kHeader;
   const unsigned char* end = data + n;
+  const bool bgra = order == Order::Bgra;
   Px seen[64] = {};
   Px p{0, 0, 0, 255};
-  int run = 0;
-  for (int y = 0; y < height; ++y) {
-    unsigned char* row = out + size_t(y) * pitch;
-    for (int x = 0; x < width; ++x) {
-      if (run > 0) {
-        --run;
-      } else {
-        if (in >= end) return false;
-        const unsigned char op = *in++;
-        if (op == kRgb) {
-          if (end - in < 3) return false;
-          p.r = in[0], p.g = in[1], p.b = in[2];
-          in += 3;
-        } else if (op == kRgba) {
-          if (end - in < 4) return false;
-          p.r = in[0], p.g = in[1], p.b = in[2], p.a = in[3];
-          in += 4;
-        } else {
-          switch (op & 0xc0) {
-            case kIndex:
-              p = seen[op & 63];
-              break;
-            case kDiff:
-              p.r = static_cast<unsigned char>(p.r + ((op >> 4) & 3) - 2);
-              p.g = static_cast<unsigned char>(p.g + ((op >> 2) & 3) - 2);
-              p.b = static_cast<unsigned char>(p.b + (op & 3) - 2);
-              break;
-            case kLuma: {
-              if (in >= end) return false;
-              const int dg = (op & 63) - 32, next = *in++;
-              p.r = static_cast<unsigned char>(p.r + dg + (next >> 4) - 8);
-              p.g = static_cast<unsigned char>(p.g + dg);
-              p.b = static_cast<unsigned char>(p.b + dg + (next & 15) - 8);
-              break;
-            }
-            default:  // kRun: this pixel and `run` more repeat the last one
-              run = op & 63;
-              break;
-          }
-        }
-        seen[Slot(p)] = p;
+  unsigned alphas = 255;
+  int x = 0, y = 0;
+  unsigned char* row = out;
+  // Each op gives one colour for one pixel or a run of them; a run is written as one fill, which
+  // is most of a background or a clear margin.
+  auto emit = [&](int count) {
+    const unsigned char bytes[4] = {bgra ? p.b : p.r, p.g, bgra ? p.r : p.b, p.a};
+    uint32_t packed;
+    std::memcpy(&packed, bytes, 4);
+    alphas &= p.a;
+    while (count > 0 && y < height) {
+      const int k = count < width - x ? count : width - x;
+      uint32_t* d = reinterpret_cast<uint32_t*>(row) + x;
+      for (int i = 0; i < k; ++i) d[i] = packed;
+      x += k;
+      count -= k;
+      if (x == width) {
+        x = 0;
+        if (++y < height) row = out + size_t(y) * pitch;
       }
-      unsigned char* d = row + 4 * x;
-      d[0] = p.r, d[1] = p.g, d[2] = p.b, d[3] = p.a;
     }
+  };
+  while (y < height) {
+    if (in >= end) return false;
+    const unsigned char op = *in++;
+    int count = 1;
+    if (op == kRgb) {
+      if (end - in < 3) return false;
+      p.r = in[0], p.g = in[1], p.b = in[2];
+      in += 3;
+    } else if (op == kRgba) {
+      if (end - in < 4) return false;
+      p.r = in[0], p.g = in[1], p.b = in[2], p.a = in[3];
+      in += 4;
+    } else {
+      switch (op & 0xc0) {
+        case kIndex:
+          p = seen[op & 63];
+          break;
+        case kDiff:
+          p.r = static_cast<unsigned char>(p.r + ((op >> 4) & 3) - 2);
+          p.g = static_cast<unsigned char>(p.g + ((op >> 2) & 3) - 2);
+          p.b = static_cast<unsigned char>(p.b + (op & 3) - 2);
+          break;
+        case kLuma: {
+          if (in >= end) return false;
+          const int dg = (op & 63) - 32, next = *in++;
+          p.r = static_cast<unsigned char>(p.r + dg + (next >> 4) - 8);
+          p.g = static_cast<unsigned char>(p.g + dg);
+          p.b = static_cast<unsigned char>(p.b + dg + (next & 15) - 8);
+          break;
+        }
+        default:  // kRun: the last pixel again, 1 to 63 times
+          count = (op & 63) + 1;
+          break;
+      }
+    }
+    seen[Slot(p)] = p;
+    emit(count);
   }
+  if (opaque) *opaque = alphas == 255;
   return true;
 }
 

@@ -13,6 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sdl/Cores.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorbit {
 
 namespace {
@@ -181,6 +187,50 @@ class FixedDeflate {
   int mCount = 0;
 };
 
+// zlib's Adler-32, sixteen bytes at a time where the machine has SSE2 (zlib's own goes byte by
+// byte: a fifth of a screenshot's time).
+uint32_t Adler32(uint32_t adler, const unsigned char* p, size_t n) {
+  constexpr uint32_t kMod = 65521;
+  constexpr size_t kMost = 5552;  // bytes before the sums must be reduced
+  uint32_t a = adler & 0xffff, b = adler >> 16;
+  while (n > 0) {
+    size_t k = std::min(n, kMost);
+    n -= k;
+#if defined(__SSE2__)
+    const size_t blocks = k / 16;
+    if (blocks > 0) {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i w1 = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9),
+                    w2 = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+      __m128i s1 = zero, s2 = zero, before = zero;  // byte sums; weighted sums; s1 before each block
+      for (size_t i = 0; i < blocks; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        before = _mm_add_epi32(before, s1);
+        s1 = _mm_add_epi32(s1, _mm_sad_epu8(v, zero));
+        s2 = _mm_add_epi32(s2, _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(v, zero), w1),
+                                             _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), w2)));
+      }
+      s2 = _mm_add_epi32(s2, _mm_slli_epi32(before, 4));
+      alignas(16) uint32_t l1[4], l2[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(l1), s1);
+      _mm_store_si128(reinterpret_cast<__m128i*>(l2), s2);
+      b += static_cast<uint32_t>(16 * blocks % kMod) * a % kMod;
+      b += (l2[0] + l2[1]) % kMod + (l2[2] + l2[3]) % kMod;
+      a += l1[0] + l1[2];
+      p += 16 * blocks;
+      k -= 16 * blocks;
+    }
+#endif
+    for (; k > 0; --k) {
+      a += *p++;
+      b += a;
+    }
+    a %= kMod;
+    b %= kMod;
+  }
+  return b << 16 | a;
+}
+
 void CompressStrip(Strip& out, const uint32_t* argb, int width, int pitchBytes, int y0, int y1, bool last) {
   const size_t rowBytes = 1 + size_t(width) * 3;
   out.rawLen = rowBytes * size_t(y1 - y0);
@@ -188,7 +238,7 @@ void CompressStrip(Strip& out, const uint32_t* argb, int width, int pitchBytes, 
   // memory is taken: matches look back three bytes at most, which are kept in front of the rows.
   constexpr int kRowsAtATime = 16;
   constexpr size_t kKept = 8;
-  std::vector<unsigned char> buf(kKept + rowBytes * kRowsAtATime);
+  std::vector<unsigned char> buf(kKept + rowBytes * kRowsAtATime + 1);
   // At most nine bits a byte, and the block's frame; only what is written is touched.
   out.z.reset(new (std::nothrow) unsigned char[out.rawLen + out.rawLen / 8 + 64]);
   if (!out.z) return;
@@ -209,13 +259,22 @@ void CompressStrip(Strip& out, const uint32_t* argb, int width, int pitchBytes, 
       f[0] = 2;
       for (int x = 0; x < width; ++x) {
         const uint32_t p = cur[x], q = up ? up[x] : 0;
-        f[1 + 3 * x] = static_cast<unsigned char>((p >> 16) - (q >> 16));
-        f[2 + 3 * x] = static_cast<unsigned char>((p >> 8) - (q >> 8));
-        f[3 + 3 * x] = static_cast<unsigned char>(p - q);
+        // The four bytes less the ones above, each on its own (no borrow across bytes); stored as
+        // R, G, B and one byte the next pixel writes over (the buffer has room for the last).
+        const uint32_t d = ((p | 0x80808080u) - (q & 0x7f7f7f7fu)) ^ ((p ^ ~q) & 0x80808080u);
+        if constexpr (std::endian::native == std::endian::little) {
+          const uint32_t rgbx = __builtin_bswap32(d) >> 8;  // in memory: R, G, B, 0
+          std::memcpy(f + 1 + 3 * x, &rgbx, 4);
+        } else {
+          const unsigned char rgbx[4] = {static_cast<unsigned char>(d >> 16),
+                                         static_cast<unsigned char>(d >> 8), static_cast<unsigned char>(d),
+                                         0};
+          std::memcpy(f + 1 + 3 * x, rgbx, 4);
+        }
       }
     }
     const size_t to = kKept + rowBytes * size_t(c1 - c0);
-    adler = adler32_z(adler, buf.data() + kKept, to - kKept);
+    adler = Adler32(adler, buf.data() + kKept, to - kKept);
     d.Data(buf.data(), first, kKept, to);
     // The last bytes stay in front for the next rows' matches.
     std::memmove(buf.data(), buf.data() + to - kKept, kKept);
@@ -240,7 +299,7 @@ bool WritePngRgb(const std::string& path, const uint32_t* argb, int width, int h
   // blocks were slower in the end: writing 6 MB took longer than compressing it to a tenth.
   const size_t rowBytes = 1 + size_t(width) * 3;
   const size_t rawBytes = rowBytes * size_t(height);
-  unsigned parts = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 12);
+  unsigned parts = std::clamp<unsigned>(UsableCores(), 1, 12);
   parts = std::min<unsigned>(parts, static_cast<unsigned>(std::max<size_t>(1, rawBytes / (192u << 10))));
   parts = std::min<unsigned>(parts, static_cast<unsigned>(height));
 #ifdef __EMSCRIPTEN__

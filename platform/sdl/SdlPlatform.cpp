@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -27,7 +28,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PixelFile.h"
+#include "platform/sdl/Cores.h"
 #include "platform/sdl/PngWriter.h"
+#include "platform/sdl/TtfApi.h"
 
 namespace quorbit {
 
@@ -228,6 +231,7 @@ bool SdlPlatform::QuitSignalled() {
 
 bool SdlPlatform::Init(const PlatformOptions& o, std::string* error) {
   Shutdown();
+  PreloadTtf();
 #if defined(__GLIBC__)
   // Pictures are big and come and go (decoded, scaled, let go once the still layer holds them):
   // from their own mappings, their pages go back when freed. glibc otherwise raises the mapping
@@ -255,12 +259,14 @@ bool SdlPlatform::Init(const PlatformOptions& o, std::string* error) {
   }
   mInited = true;
   if (mWindow) SetWindowIcon(mWindow, mAssets);
-  if (TTF_Init() == 0) {
-    mTtf = true;
-    mTexts.SetRenderer(mRenderer);
-    mTexts.SetFont(o.fontPath.empty() ? kDefaultFont : o.fontPath);
+  // The font library is still loading and is set up at the first frame; a font file that is not
+  // there is told now, once.
+  mFontPath = o.fontPath.empty() ? kDefaultFont : o.fontPath;
+  if (std::FILE* font = std::fopen(mFontPath.c_str(), "rb")) {
+    std::fclose(font);
+    mFontsPending = true;
   } else {
-    engine::Log::Error(std::string("font rendering unavailable (") + TTF_GetError() +
+    engine::Log::Error("cannot open font " + mFontPath + " (" + std::strerror(errno) +
                        "); texts will not be drawn");
   }
   gQuitSignal.store(false);
@@ -456,8 +462,9 @@ void SdlPlatform::Shutdown() {
   if (mSurface) SDL_FreeSurface(mSurface);
   mSurface = nullptr;
   mSoftFrame = false;
-  if (mTtf) TTF_Quit();
+  if (mTtf) Ttf()->Quit();
   mTtf = false;
+  mFontsPending = false;
   if (mSdlFlags) SDL_QuitSubSystem(mSdlFlags);
   mSdlFlags = 0;
   mInited = false;
@@ -719,7 +726,7 @@ namespace {
 // The pixel file the asset generator writes beside a sprite's PNG, decoded without zlib; null
 // when there is none (a hand-made picture, the browser's copy) or it cannot be read, and the PNG
 // is read instead.
-SDL_Surface* LoadPixelFile(const std::string& png) {
+SDL_Surface* LoadPixelFile(const std::string& png, bool& opaque) {
   const std::string path = png.substr(0, png.size() - 4) + ".qpx";
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return nullptr;
@@ -730,9 +737,9 @@ SDL_Surface* LoadPixelFile(const std::string& png) {
   int w = 0, h = 0;
   SDL_Surface* s = nullptr;
   if (engine::PixelFile::Size(data.data(), data.size(), w, h))
-    s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_BGRA32);
   if (s && !engine::PixelFile::Decode(data.data(), data.size(), static_cast<unsigned char*>(s->pixels),
-                                      s->pitch)) {
+                                      s->pitch, engine::PixelFile::Order::Bgra, &opaque)) {
     SDL_FreeSurface(s);
     s = nullptr;
   }
@@ -743,7 +750,9 @@ SDL_Surface* LoadPixelFile(const std::string& png) {
 // Whether every pixel of a freshly decoded picture is opaque; false for formats without alpha
 // bytes to look at, which keep the usual path.
 bool Opaque(SDL_Surface* s) {
-  if (s->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(s)) return false;
+  const bool alphaLast =
+      s->format->format == SDL_PIXELFORMAT_RGBA32 || s->format->format == SDL_PIXELFORMAT_BGRA32;
+  if (!alphaLast || SDL_MUSTLOCK(s)) return false;
   for (int y = 0; y < s->h; ++y) {
     const auto* row = static_cast<const unsigned char*>(s->pixels) + size_t(y) * s->pitch;
     for (int x = 0; x < s->w; ++x)
@@ -752,10 +761,13 @@ bool Opaque(SDL_Surface* s) {
   return true;
 }
 
-SDL_Surface* LoadSprite(const std::string& png, bool& quick) {
-  SDL_Surface* s = LoadPixelFile(png);
+// The sprite from its pixel file, else its PNG; `opaque` is found here too, on the thread that
+// decodes it.
+SDL_Surface* LoadSprite(const std::string& png, bool& quick, bool& opaque) {
+  SDL_Surface* s = LoadPixelFile(png, opaque);
   quick = s != nullptr;
-  return s ? s : LoadPng(png);
+  if (!s && (s = LoadPng(png))) opaque = Opaque(s);
+  return s;
 }
 
 }  // namespace
@@ -766,16 +778,17 @@ const SdlPlatform::SpriteTex& SdlPlatform::Sprite(const std::string& path) {
     it->second.lastUsed = mFrame;
     return it->second;
   }
-  bool quick = false;
-  SDL_Surface* s = LoadSprite(SpriteFile(path), quick);
-  return AddSprite(path, s, quick);
+  bool quick = false, opaque = false;
+  SDL_Surface* s = LoadSprite(SpriteFile(path), quick, opaque);
+  return AddSprite(path, s, quick, opaque);
 }
 
 std::string SdlPlatform::SpriteFile(const std::string& path) const {
   return mAssets + "/Resources/Sprite/" + path + ".png";
 }
 
-const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SDL_Surface* s, bool quick) {
+const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SDL_Surface* s, bool quick,
+                                                     bool opaque) {
   SpriteTex t;
   t.quick = quick;
   t.lastUsed = mFrame;
@@ -793,7 +806,6 @@ const SdlPlatform::SpriteTex& SdlPlatform::AddSprite(const std::string& path, SD
     if (t.surface) {
       // An opaque picture (a screen background) is copied row by row: coding its runs at the
       // first copy cost more than every copy of it saves, and blending opaque pixels changes nothing.
-      const bool opaque = Opaque(t.surface);
       SDL_SetSurfaceBlendMode(t.surface, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetSurfaceRLE(t.surface, opaque ? 0 : 1);
     }
@@ -848,15 +860,14 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list, size_t from, co
     }
   // A screen's first frame may name a dozen large images; decoding them side by side is most of
   // the start-up. One thread, or one image, decodes them in the draw instead.
-  unsigned workers =
-      std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(fresh.size()));
+  unsigned workers = std::min<unsigned>(UsableCores(), static_cast<unsigned>(fresh.size()));
   if (workers < 2) return;
   std::vector<SDL_Surface*> decoded(fresh.size(), nullptr), stretched(fresh.size(), nullptr);
-  std::unique_ptr<bool[]> quick(new bool[fresh.size()]());
+  std::unique_ptr<bool[]> quick(new bool[fresh.size()]()), opaque(new bool[fresh.size()]());
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t i; (i = next++) < fresh.size();) {
-      decoded[i] = LoadSprite(SpriteFile(*fresh[i]), quick[i]);
+      decoded[i] = LoadSprite(SpriteFile(*fresh[i]), quick[i], opaque[i]);
       // Drawn at another size: the copy at that size is made here too, not in the draw.
       const SDL_Rect& at = drawnAt[i];
       if (decoded[i] && at.w > 0 && at.h > 0 && (at.w != decoded[i]->w || at.h != decoded[i]->h))
@@ -869,12 +880,15 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list, size_t from, co
   } catch (const std::system_error&) {
     // No threads to be had: the calling thread does it all.
   }
+  // Meanwhile this thread makes the frame's texts, the rest of a screen's first frame.
+  if (!pool.empty())
+    for (size_t i = from; i < list.cmds.size(); ++i) TextOf(list.cmds[i], m);
   work();
   for (auto& t : pool) t.join();
   // Textures belong to the renderer's thread.
   for (size_t i = 0; i < fresh.size(); ++i) {
     if (decoded[i])
-      AddSprite(*fresh[i], decoded[i], quick[i]);
+      AddSprite(*fresh[i], decoded[i], quick[i], opaque[i]);
     else
       Sprite(*fresh[i]);  // again here, so the failure is reported with its reason
     if (stretched[i])
@@ -954,8 +968,24 @@ void SdlPlatform::Render(const engine::DrawList& list) {
   Render(list, view);
 }
 
+void SdlPlatform::EnsureFonts() {
+  if (!mFontsPending) return;
+  mFontsPending = false;
+  std::string why;
+  const TtfApi* ttf = Ttf(&why);
+  if (ttf && ttf->Init() == 0) {
+    mTtf = true;
+    mTexts.SetRenderer(mRenderer);
+    mTexts.SetFont(mFontPath);
+  } else {
+    engine::Log::Error("font rendering unavailable (" + (ttf ? std::string(SDL_GetError()) : why) +
+                       "); texts will not be drawn");
+  }
+}
+
 void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
   if (!mRenderer) return;
+  EnsureFonts();
   ++mFrame;
   EnsureTarget();
   if (mTarget) SDL_SetRenderTarget(mRenderer, mTarget);
@@ -1941,17 +1971,25 @@ void SdlPlatform::FillRects(const SDL_Rect* rects, int n, SDL_Color col) {
   }
 }
 
-void SdlPlatform::DrawText(const engine::DrawCmd& c, const ViewMapping& m) {
+const TextCache::Entry* SdlPlatform::TextOf(const engine::DrawCmd& c, const ViewMapping& m, int* boxWidth) {
   const engine::Text* t = c.text;
-  if (!t || t->text.empty()) return;
+  if (c.kind != engine::DrawCmd::Kind::Text || !t || t->text.empty()) return nullptr;
   int px = static_cast<int>(std::lround(t->fontSize * c.textScale * m.scale));
-  if (px < 1) return;
+  if (px < 1) return nullptr;
   // Made at the still size and scaled on the way, so a press or an entrance renders no new text.
   const float ds = c.drawScale > 0 ? c.drawScale : 1;
   int boxW = static_cast<int>(std::lround(c.w / ds * m.scale)),
       boxH = static_cast<int>(std::lround(c.h / ds * m.scale));
-  const TextCache::Entry* e = mTexts.Get(t->text, px, t->bold, t->align, boxW, boxH, mFrame, NowMs());
+  if (boxWidth) *boxWidth = boxW;
+  return mTexts.Get(t->text, px, t->bold, t->align, boxW, boxH, mFrame, NowMs());
+}
+
+void SdlPlatform::DrawText(const engine::DrawCmd& c, const ViewMapping& m) {
+  const engine::Text* t = c.text;
+  int boxW = 0;
+  const TextCache::Entry* e = TextOf(c, m, &boxW);
   if (!e) return;
+  const float ds = c.drawScale > 0 ? c.drawScale : 1;
   SDL_Color col = ToSdl(c.color);
   SDL_SetTextureColorMod(e->texture, col.r, col.g, col.b);
   SDL_SetTextureAlphaMod(e->texture, col.a);

@@ -152,7 +152,7 @@ class SdlPlatform {
   const SpriteTex& Sprite(const std::string& path);
   std::string SpriteFile(const std::string& path) const;
   // Takes the decoded image (nullptr: not loaded, reported) and keeps its texture.
-  const SpriteTex& AddSprite(const std::string& path, SDL_Surface* decoded, bool quick = false);
+  const SpriteTex& AddSprite(const std::string& path, SDL_Surface* decoded, bool quick, bool opaque);
   void ReleaseStillSprites(const engine::DrawList& list, size_t still);
   // Decodes, on several threads where there are any, the images this frame draws for the first time.
   void DecodeNewSprites(const engine::DrawList& list, size_t from, const ViewMapping& m);
@@ -196,6 +196,8 @@ class SdlPlatform {
                   SDL_FPoint centre, float degrees, SDL_Color col);
   void DrawRect(const engine::DrawCmd& c, const ViewMapping& m);
   void DrawText(const engine::DrawCmd& c, const ViewMapping& m);
+  // The kept (or newly made) picture of a text command; boxWidth gets its box's pixel width.
+  const TextCache::Entry* TextOf(const engine::DrawCmd& c, const ViewMapping& m, int* boxWidth = nullptr);
   // A convex outline (local world units around the command's centre) drawn as a fan from its
   // centre, textured with `tex` mapped over the command's whole w x h, or a plain colour.
   void DrawFan(const engine::DrawCmd& c, const ViewMapping& m, SDL_Texture* tex, const engine::Vec2* outline,
@@ -203,6 +205,9 @@ class SdlPlatform {
 
   bool mInited = false;
   bool mTtf = false;
+  bool mFontsPending = false;  // set up at the first frame, once the font library has loaded
+  std::string mFontPath;
+  void EnsureFonts();
   bool mSignals = false;
   bool mHeadless = false;
   bool mKeepFrames = false;

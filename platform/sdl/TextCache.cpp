@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "platform/sdl/TtfApi.h"
 
 namespace quorbit {
 
@@ -55,10 +56,12 @@ void TextCache::FaceFile::Drop() {
 }
 
 TTF_Font* TextCache::Open(bool boldFace, int pixelSize) {
+  const TtfApi* ttf = Ttf();
+  if (!ttf) return nullptr;
   const FaceFile& f = boldFace ? mBoldFace : mFace;
-  if (!f.data) return TTF_OpenFont((boldFace ? mBoldPath : mFontPath).c_str(), pixelSize);
+  if (!f.data) return ttf->OpenFont((boldFace ? mBoldPath : mFontPath).c_str(), pixelSize);
   SDL_RWops* rw = SDL_RWFromConstMem(f.data, static_cast<int>(f.size));
-  return rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+  return rw ? ttf->OpenFontRW(rw, 1, pixelSize) : nullptr;
 }
 
 TextCache::~TextCache() {
@@ -68,7 +71,7 @@ TextCache::~TextCache() {
 void TextCache::Release() {
   Clear();
   for (auto& [k, f] : mFonts)
-    if (f) TTF_CloseFont(f);
+    if (f) Ttf()->CloseFont(f);  // a font was opened, so the library is there
   mFonts.clear();
   mFace.Drop();  // after the fonts that read it
   mBoldFace.Drop();
@@ -103,7 +106,7 @@ TTF_Font* TextCache::Font(int pixelSize, bool bold) {
   if (it != mFonts.end()) return it->second;
   bool ownFace = bold && !mBoldPath.empty();
   TTF_Font* f = Open(ownFace, pixelSize);
-  if (f && bold && !ownFace) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  if (f && bold && !ownFace) Ttf()->SetFontStyle(f, TTF_STYLE_BOLD);
   if (!f) engine::Log::Error("cannot open font " + mFontPath + " at size " + std::to_string(pixelSize));
   mFonts[key] = f;
   return f;
@@ -122,7 +125,7 @@ TextCache::Entry TextCache::Render(const std::string& text, int pixelSize, bool 
     size_t nl = text.find('\n', start);
     std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
     // An empty line renders as nothing but still takes its height.
-    lines.push_back(line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), white));
+    lines.push_back(line.empty() ? nullptr : Ttf()->RenderUTF8_Blended(font, line.c_str(), white));
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
@@ -133,11 +136,11 @@ TextCache::Entry TextCache::Render(const std::string& text, int pixelSize, bool 
     out = lines[0];
     ownOut = false;
   } else {
-    int skip = TTF_FontLineSkip(font);
+    int skip = Ttf()->FontLineSkip(font);
     int w = 1;
     for (auto* s : lines)
       if (s) w = std::max(w, s->w);
-    int h = skip * static_cast<int>(lines.size() - 1) + TTF_FontHeight(font);
+    int h = skip * static_cast<int>(lines.size() - 1) + Ttf()->FontHeight(font);
     out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (out) {
       SDL_FillRect(out, nullptr, 0);
@@ -200,13 +203,13 @@ bool TextCache::Measure(const std::string& text, int pixelSize, bool bold, int* 
     size_t nl = text.find('\n', start);
     std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
     int lw = 0, lh = 0;
-    if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &lw, &lh) == 0) widest = std::max(widest, lw);
+    if (!line.empty() && Ttf()->SizeUTF8(font, line.c_str(), &lw, &lh) == 0) widest = std::max(widest, lw);
     ++lines;
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
   *w = widest;
-  *h = TTF_FontLineSkip(font) * (lines - 1) + TTF_FontHeight(font);
+  *h = Ttf()->FontLineSkip(font) * (lines - 1) + Ttf()->FontHeight(font);
   return true;
 }
 

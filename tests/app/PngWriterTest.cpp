@@ -1,9 +1,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,33 @@ uint32_t Scene(int x, int y) {
   if (y % 479 < 3) return Noise(x, y);
   return 0xff000000u | (static_cast<uint32_t>(40 + y / 12) << 16) | (static_cast<uint32_t>(x % 200) << 8) |
          0x90u;
+}
+
+// Whether zlib inflates the file's image data whole, its Adler-32 included (a PNG reader may not
+// look at it).
+bool StreamChecksOut(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> z;
+  for (size_t i = 8; i + 12 <= d.size();) {
+    const size_t n = size_t(d[i]) << 24 | size_t(d[i + 1]) << 16 | size_t(d[i + 2]) << 8 | d[i + 3];
+    if (i + 12 + n > d.size()) return false;
+    if (std::memcmp(&d[i + 4], "IDAT", 4) == 0) z.insert(z.end(), d.begin() + i + 8, d.begin() + i + 8 + n);
+    i += 12 + n;
+  }
+  z_stream s{};
+  if (inflateInit(&s) != Z_OK) return false;
+  std::vector<unsigned char> out(1 << 16);
+  s.next_in = z.data();
+  s.avail_in = static_cast<uInt>(z.size());
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    rc = inflate(&s, Z_NO_FLUSH);
+  }
+  inflateEnd(&s);
+  return rc == Z_STREAM_END;
 }
 
 // Reads `file` back as ARGB and counts the pixels that differ from `want`.
@@ -103,6 +134,7 @@ TEST(PngWriterTest, WrittenFramesDecodeBackToTheSamePixels) {
     const std::string file = dir.Path() + "/shot.png";
     std::string err;
     ASSERT_TRUE(quorbit::WritePngRgb(file, px.data(), c.w, c.h, stride * 4, &err)) << err;
+    EXPECT_TRUE(StreamChecksOut(file)) << "zlib refuses the image data or its checksum";
     SDL_Surface* raw = IMG_Load(file.c_str());
     ASSERT_NE(raw, nullptr) << IMG_GetError();
     SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);

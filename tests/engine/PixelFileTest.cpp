@@ -46,6 +46,7 @@ TEST(PixelFileTest, PicturesComeBackExactly) {
       {"alpha that changes every pixel (soft edges)", 17, 19,
        [](int x, int y) { return uint32_t((x * 13 + y * 7) % 256) << 24 | 0x00c08040u; }},
       {"noise in every channel", 97, 61, [](int x, int y) { return Hash(x, y); }},
+      {"opaque noise", 33, 21, [](int x, int y) { return Hash(x, y) | 0xff000000u; }},
       {"a few colours coming back (the colour table)", 50, 50,
        [](int x, int y) {
          return (x + y) % 3 == 0 ? 0xff112233u : (x * y) % 5 == 0 ? 0x80ffeeddu : 0xff000000u;
@@ -68,6 +69,20 @@ TEST(PixelFileTest, PicturesComeBackExactly) {
       for (int i = c.w * 4; i < pitch; ++i) wrong += out[size_t(y) * pitch + i] != 0xee;  // padding untouched
     }
     EXPECT_EQ(wrong, 0);
+    // Blue first, as the software frame wants it, and whether any pixel lets the background show.
+    bool opaque = false, wantOpaque = true;
+    ASSERT_TRUE(engine::PixelFile::Decode(file.data(), file.size(), out.data(), pitch,
+                                          engine::PixelFile::Order::Bgra, &opaque));
+    wrong = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const unsigned char* want = &px[(size_t(y) * c.w + x) * 4];
+        const unsigned char* got = &out[size_t(y) * pitch + 4 * x];
+        wrong += got[0] != want[2] || got[1] != want[1] || got[2] != want[0] || got[3] != want[3];
+        wantOpaque = wantOpaque && want[3] == 255;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(opaque, wantOpaque);
   }
 }
 
