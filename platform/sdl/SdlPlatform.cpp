@@ -1026,7 +1026,6 @@ void SdlPlatform::Render(const engine::DrawList& list, engine::Vec2 viewSize) {
   for (size_t i = still; i < list.cmds.size(); ++i) DrawOne(list.cmds[i], m);
 
   SDL_RenderSetClipRect(mRenderer, nullptr);
-  if (mFrame % 60 == 0) mTexts.Evict(mFrame, NowMs());
   if (mFrame % 30 == 0) EvictUnused();
   // A fade draws the same copy every frame, an entrance a new size every frame or two: a copy
   // not drawn in this frame or the last one is done with.
@@ -1898,6 +1897,8 @@ const SdlPlatform::Mask* SdlPlatform::RoundedMask(float w, float h, float r, boo
 }
 
 void SdlPlatform::EvictUnused() {
+  const size_t held = mSprites.size() + mScaled.size() + mMasks.size() + mTexts.GetStats().entries;
+  if (mFrame % 60 == 0) mTexts.Evict(mFrame, NowMs());
   // The pictures of a screen left ten seconds ago, and the large ones of a panel closed half a
   // second ago: read again in a few milliseconds should they come back, so not kept for the rest
   // of the session (two panels held plain are over 6 MiB).
@@ -1930,6 +1931,10 @@ void SdlPlatform::EvictUnused() {
       ++it;
     }
   }
+#if defined(__GLIBC__)
+  // Small pictures and texts let go leave whole free pages inside the heap, which glibc keeps.
+  if (mSprites.size() + mScaled.size() + mMasks.size() + mTexts.GetStats().entries < held) malloc_trim(0);
+#endif
 }
 
 bool SdlPlatform::DirectToSurface() const {
