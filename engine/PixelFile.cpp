@@ -111,8 +111,8 @@ bool PixelFile::Decode(const unsigned char* data, size_t n, unsigned char* out, 
     alphas &= p.a;
     while (count > 0 && y < height) {
       const int k = count < width - x ? count : width - x;
-      uint32_t* d = reinterpret_cast<uint32_t*>(row) + x;
-      for (int i = 0; i < k; ++i) d[i] = packed;
+      unsigned char* d = row + 4 * size_t(x);
+      for (int i = 0; i < k; ++i) std::memcpy(d + 4 * i, &packed, 4);
       x += k;
       count -= k;
       if (x == width) {
