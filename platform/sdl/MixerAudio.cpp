@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "engine/Log.h"
+#include "platform/sdl/DynamicLibrary.h"
 
 namespace quorbit {
 
@@ -38,15 +39,9 @@ const MixerApi* Mixer(std::string* error) {
            Mix_CloseAudio, Mix_LoadWAV,   Mix_Volume,           Mix_PlayChannel, Mix_Playing};
     ok = true;
 #else
-    void* lib = nullptr;
-    for (const char* name :
-         {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so", "libSDL2_mixer-2.0.0.dylib", "SDL2_mixer.dll"})
-      if ((lib = SDL_LoadObject(name)) != nullptr) break;
-    auto load = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)> >(lib ? SDL_LoadFunction(lib, name)
-                                                                        : nullptr);
-      return fn != nullptr;
-    };
+    void* lib = OpenFirstLibrary(
+        {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so", "libSDL2_mixer-2.0.0.dylib", "SDL2_mixer.dll"});
+    auto load = [&](auto& fn, const char* name) { return LoadSymbol(lib, fn, name); };
     ok = lib && load(api.Init, "Mix_Init") && load(api.OpenAudio, "Mix_OpenAudio") &&
          load(api.AllocateChannels, "Mix_AllocateChannels") && load(api.HaltChannel, "Mix_HaltChannel") &&
          load(api.FreeChunk, "Mix_FreeChunk") && load(api.CloseAudio, "Mix_CloseAudio") &&

@@ -29,6 +29,7 @@
 #include "engine/Log.h"
 #include "engine/PixelFile.h"
 #include "platform/sdl/Cores.h"
+#include "platform/sdl/DynamicLibrary.h"
 #include "platform/sdl/PngWriter.h"
 #include "platform/sdl/TtfApi.h"
 
@@ -46,11 +47,11 @@ ImgLoadFn ImageLoader() {
 #else
   // Once, whichever thread asks first.
   static const ImgLoadFn load = [] {
-    void* lib = nullptr;
-    for (const char* name :
-         {"libSDL2_image-2.0.so.0", "libSDL2_image.so", "libSDL2_image-2.0.0.dylib", "SDL2_image.dll"})
-      if ((lib = SDL_LoadObject(name)) != nullptr) break;
-    return lib ? reinterpret_cast<ImgLoadFn>(SDL_LoadFunction(lib, "IMG_Load")) : nullptr;
+    ImgLoadFn fn = nullptr;
+    LoadSymbol(OpenFirstLibrary({"libSDL2_image-2.0.so.0", "libSDL2_image.so", "libSDL2_image-2.0.0.dylib",
+                                 "SDL2_image.dll"}),
+               fn, "IMG_Load");
+    return fn;
   }();
   return load;
 #endif
@@ -1897,7 +1898,9 @@ const SdlPlatform::Mask* SdlPlatform::RoundedMask(float w, float h, float r, boo
 }
 
 void SdlPlatform::EvictUnused() {
+#if defined(__GLIBC__)
   const size_t held = mSprites.size() + mScaled.size() + mMasks.size() + mTexts.GetStats().entries;
+#endif
   if (mFrame % 60 == 0) mTexts.Evict(mFrame, NowMs());
   // The pictures of a screen left ten seconds ago, and the large ones of a panel closed half a
   // second ago: read again in a few milliseconds should they come back, so not kept for the rest

@@ -5,7 +5,8 @@
 #include <future>
 #include <mutex>
 #include <system_error>
-#include <type_traits>
+
+#include "platform/sdl/DynamicLibrary.h"
 
 namespace quorbit {
 
@@ -26,15 +27,9 @@ Loaded Load() {
            TTF_FontHeight, TTF_SizeUTF8};
   l.ok = true;
 #else
-  void* lib = nullptr;
-  for (const char* name :
-       {"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so", "libSDL2_ttf-2.0.0.dylib", "SDL2_ttf.dll"})
-    if ((lib = SDL_LoadObject(name)) != nullptr) break;
-  auto load = [&](auto& fn, const char* name) {
-    fn =
-        reinterpret_cast<std::remove_reference_t<decltype(fn)> >(lib ? SDL_LoadFunction(lib, name) : nullptr);
-    return fn != nullptr;
-  };
+  void* lib =
+      OpenFirstLibrary({"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so", "libSDL2_ttf-2.0.0.dylib", "SDL2_ttf.dll"});
+  auto load = [&](auto& fn, const char* name) { return LoadSymbol(lib, fn, name); };
   TtfApi& a = l.api;
   l.ok = lib && load(a.Init, "TTF_Init") && load(a.Quit, "TTF_Quit") && load(a.OpenFont, "TTF_OpenFont") &&
          load(a.OpenFontRW, "TTF_OpenFontRW") && load(a.CloseFont, "TTF_CloseFont") &&
