@@ -161,6 +161,11 @@ SDL_Rect PlainWholeRect(const engine::DrawCmd& c, const ViewMapping& m) {
                   static_cast<int>(std::lround(c.w * m.scale)), static_cast<int>(std::lround(c.h * m.scale))};
 }
 
+// The name of a sprite's copy at a pixel size, for the stores of such copies.
+std::string SizedKey(const std::string& path, int w, int h) {
+  return path + "@" + std::to_string(w) + "x" + std::to_string(h);
+}
+
 // Pixels in the frame's format that can be read in place: not run-length coded, nor to be.
 bool PlainArgb(const SDL_Surface* s) {
   return s && s->format->format == SDL_PIXELFORMAT_ARGB8888 && !(s->flags & SDL_RLEACCEL) &&
@@ -883,7 +888,8 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list, size_t from, co
   }
   // Meanwhile this thread makes the frame's texts, the rest of a screen's first frame.
   if (!pool.empty())
-    for (size_t i = from; i < list.cmds.size(); ++i) TextOf(list.cmds[i], m);
+    for (size_t i = from; i < list.cmds.size(); ++i)
+      if (const auto& c = list.cmds[i]; !(c.w < 0 || c.h < 0 || c.color.a <= 0)) TextOf(c, m);
   work();
   for (auto& t : pool) t.join();
   // Textures belong to the renderer's thread.
@@ -892,10 +898,7 @@ void SdlPlatform::DecodeNewSprites(const engine::DrawList& list, size_t from, co
       AddSprite(*fresh[i], decoded[i], quick[i], opaque[i]);
     else
       Sprite(*fresh[i]);  // again here, so the failure is reported with its reason
-    if (stretched[i])
-      mPrescaled.emplace(
-          *fresh[i] + "@" + std::to_string(stretched[i]->w) + "x" + std::to_string(stretched[i]->h),
-          stretched[i]);
+    if (stretched[i]) mPrescaled.emplace(SizedKey(*fresh[i], stretched[i]->w, stretched[i]->h), stretched[i]);
   }
 }
 
@@ -908,7 +911,7 @@ SDL_Surface* SdlPlatform::TakePrescaled(const std::string& key) {
 }
 
 SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, int w, int h) {
-  std::string key = path + "@" + std::to_string(w) + "x" + std::to_string(h);
+  const std::string key = SizedKey(path, w, h);
   auto it = mScaled.find(key);
   if (it != mScaled.end()) {
     it->second.lastUsed = mFrame;
@@ -930,7 +933,7 @@ SDL_Surface* SdlPlatform::Scaled(const std::string& path, const SpriteTex& t, in
 }
 
 void SdlPlatform::StretchOnce(const std::string& path, const SpriteTex& t, const SDL_Rect& at) {
-  SDL_Surface* out = TakePrescaled(path + "@" + std::to_string(at.w) + "x" + std::to_string(at.h));
+  SDL_Surface* out = TakePrescaled(SizedKey(path, at.w, at.h));
   if (!out) out = StretchedCopy(Readable(t), at.w, at.h);
   if (out) {
     SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
@@ -949,15 +952,13 @@ const SdlPlatform::Reduced* SdlPlatform::Quarter(const std::string& path, const 
   Reduced r;
   r.w = std::max(1, t.w / 4);
   r.h = std::max(1, t.h / 4);
-  SDL_Surface* plainCopy = SDL_ConvertSurfaceFormat(t.surface, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, r.w, r.h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (plainCopy && out && SDL_SoftStretchLinear(plainCopy, nullptr, out, nullptr) == 0) {
+  SDL_Surface* out = StretchedCopy(Readable(t), r.w, r.h);
+  if (out) {
     r.texture = SDL_CreateTextureFromSurface(mRenderer, out);
     if (r.texture) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
     // Kept for turning straight into the frame.
     if (r.texture && DirectToSurface()) std::swap(r.surface, out);
   }
-  if (plainCopy) SDL_FreeSurface(plainCopy);
   if (out) SDL_FreeSurface(out);
   auto& kept = mQuarters.emplace(path, r).first->second;
   return kept.texture ? &kept : nullptr;
@@ -1214,7 +1215,7 @@ void SdlPlatform::DrawStill(const engine::DrawList& list, size_t n, const ViewMa
 }
 
 SDL_Surface* SdlPlatform::Passing(const std::string& path, const SpriteTex& t, int w, int h) {
-  std::string key = path + "@" + std::to_string(w) + "x" + std::to_string(h);
+  const std::string key = SizedKey(path, w, h);
   auto it = mPassing.find(key);
   if (it != mPassing.end()) {
     it->second.usedFrame = mFrame;
